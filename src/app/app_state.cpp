@@ -1,0 +1,20 @@
+// The shared record and the file location rule.
+#include "app/app_state.h"
+
+#include "platform/app_dir.h"
+
+namespace Module1 {
+
+AppState& state() {
+    static AppState instance;
+    return instance;
+}
+
+QString filePathIn(const QString& folder, const QString& name) {
+    if (folder.endsWith(u'/')) return folder + name;
+    return folder + u'/' + name;
+}
+
+QString AppFilePath(const QString& name) { return filePathIn(appdir::path(), name); }
+
+} // namespace Module1

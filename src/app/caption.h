@@ -1,0 +1,12 @@
+// The main window's caption, from the chosen limit.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// "Korinto - 文字数制限なし", "Korinto - 任意(NBytesまで)" or "Korinto for NAME(NBytesまで)",
+// where N is the limit doubled in 16 bits.
+QString mainWindowCaption(const QString& terminal, std::int16_t maxString);
+
+// intMaxString doubled in 16-bit arithmetic, as the caption and the limit use it.
+std::int16_t byteLimit(std::int16_t maxString);

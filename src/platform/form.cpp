@@ -1,0 +1,131 @@
+// The form runtime shared by every window of the program.
+#include "platform/form.h"
+
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+QList<QPointer<Form>>& registry() {
+    static QList<QPointer<Form>> forms;
+    return forms;
+}
+
+QHash<QString, Form::Factory>& factories() {
+    static QHash<QString, Form::Factory> map;
+    return map;
+}
+
+} // namespace
+
+Form::Form(QWidget* parent) : QDialog(parent) { setAttribute(Qt::WA_DeleteOnClose, false); }
+
+Form::~Form() { registry().removeAll(QPointer<Form>(this)); }
+
+void Form::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    registry().append(this);
+    Form_Load();
+}
+
+void Form::showModal() {
+    load();
+    if (unloading_) return;
+    inModal_ = true;
+    exec();
+    inModal_ = false;
+}
+
+void Form::showModeless() {
+    load();
+    if (unloading_) return;
+    show();
+    raise();
+}
+
+void Form::unload() {
+    if (unloading_ || !loaded_) return;
+    unloading_ = true;
+    Form_QueryUnload();
+    Form_Unload();
+    registry().removeAll(QPointer<Form>(this));
+    if (inModal_) done(QDialog::Rejected);
+    hide();
+    Q_EMIT unloaded();
+    deleteLater();
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    unload();
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        if (cancelButton_ && cancelButton_->isEnabled()) cancelButton_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Form::reject() {
+    // QDialog calls this for Escape and the close box; both go through our own handling.
+    unload();
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (loaded_) Form_Resize();
+}
+
+QSize Form::frameExtra() const {
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    return {frame.width() - inner.width(), frame.height() - inner.height()};
+}
+
+int Form::twipsLeft() const { return twips::fromPixels(frameGeometry().x()); }
+int Form::twipsTop() const { return twips::fromPixels(frameGeometry().y()); }
+int Form::twipsWidth() const { return twips::fromPixels(frameGeometry().width()); }
+int Form::twipsHeight() const { return twips::fromPixels(frameGeometry().height()); }
+
+void Form::setTwipsLeft(int value) { move(twips::toPixels(value), frameGeometry().y()); }
+void Form::setTwipsTop(int value) { move(frameGeometry().x(), twips::toPixels(value)); }
+void Form::moveTwips(int left, int top) { move(twips::toPixels(left), twips::toPixels(top)); }
+
+void Form::setTwipsWidth(int value) {
+    resize(qMax(0, twips::toPixels(value) - frameExtra().width()), height());
+}
+
+void Form::setTwipsHeight(int value) {
+    resize(width(), qMax(0, twips::toPixels(value) - frameExtra().height()));
+}
+
+void Form::setClientSizeTwips(int w, int h) { resize(twips::toPixels(w), twips::toPixels(h)); }
+
+QList<Form*> Form::loadedForms() {
+    QList<Form*> out;
+    for (const QPointer<Form>& f : registry())
+        if (f) out.append(f.data());
+    return out;
+}
+
+void Form::registerFactory(const QString& name, Factory factory) {
+    factories().insert(name, std::move(factory));
+}
+
+bool Form::hasFactory(const QString& name) { return factories().contains(name); }
+
+Form* Form::named(const QString& name) {
+    for (Form* f : loadedForms())
+        if (f->metaObject()->className() == name) return f;
+    const auto it = factories().constFind(name);
+    if (it == factories().constEnd()) return nullptr;
+    return (*it)();
+}

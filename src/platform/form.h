@@ -1,0 +1,88 @@
+// The form runtime: windows with Load, QueryUnload, Unload and Resize, a registry of loaded
+// windows, modal and modeless showing, and outer geometry in twips.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+
+
+class Form : public QDialog {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Runs Load once; a loaded window stays hidden until shown.
+    void load();
+    bool isLoaded() const { return loaded_; }
+
+    // Loads when needed, then runs the window modal; returns once it has been hidden or unloaded.
+    void showModal();
+    // Loads when needed, then shows the window and returns at once.
+    void showModeless();
+
+    // Raises QueryUnload and Unload, hides the window and deletes it. Runs once.
+    void unload();
+
+    // Outer frame geometry in twips.
+    int twipsLeft() const;
+    int twipsTop() const;
+    int twipsWidth() const;
+    int twipsHeight() const;
+    void setTwipsLeft(int twips);
+    void setTwipsTop(int twips);
+    void setTwipsWidth(int twips);
+    void setTwipsHeight(int twips);
+    void moveTwips(int left, int top);
+
+    // Sets the client area from a design size in twips.
+    void setClientSizeTwips(int width, int height);
+
+    // The button that Escape presses; without one Escape does nothing.
+    void setCancelButton(QPushButton* button) { cancelButton_ = button; }
+
+    // Windows loaded now, in load order.
+    static QList<Form*> loadedForms();
+
+    // The loaded window of a class, if any.
+    template <typename T> static T* loaded() {
+        for (Form* f : loadedForms())
+            if (auto* t = qobject_cast<T*>(f)) return t;
+        return nullptr;
+    }
+
+    // Windows are made by name, so a window can open another that lives in a folder above it.
+    using Factory = std::function<Form*()>;
+    static void registerFactory(const QString& name, Factory factory);
+    static bool hasFactory(const QString& name);
+    // The loaded window of that name, or a fresh one; nullptr when no factory is registered.
+    static Form* named(const QString& name);
+
+Q_SIGNALS:
+    void unloaded();
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_QueryUnload() {}
+    virtual void Form_Unload() {}
+    virtual void Form_Resize() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+
+    // Extra width and height of the frame around the widget, in pixels (0 before the
+    // window system has framed the window).
+    QSize frameExtra() const;
+
+private:
+    bool loaded_ = false;
+    bool unloading_ = false;
+    bool inModal_ = false;
+    QPointer<QPushButton> cancelButton_;
+};

@@ -1,0 +1,57 @@
+// The message box, beep, clipboard and editor, with their test seams.
+#include "platform/ui_services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace ui {
+namespace {
+MessageBoxHook& messageHook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+std::function<void()>& beepHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+std::function<void(const QString&)>& editorHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+void messageBox(const QString& text, const QString& title) {
+    if (messageHook()) {
+        messageHook()(text, title);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+void beep() {
+    if (beepHook()) {
+        beepHook()();
+        return;
+    }
+    QApplication::beep();
+}
+
+void setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+void openInEditor(const QString& path) {
+    if (editorHook()) {
+        editorHook()(path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setMessageBoxHook(MessageBoxHook hook) { messageHook() = std::move(hook); }
+void setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
+void setEditorHook(std::function<void(const QString&)> hook) { editorHook() = std::move(hook); }
+
+} // namespace ui

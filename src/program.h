@@ -1,0 +1,19 @@
+// The program's life: the application object, fonts, signals, then the main window until it goes.
+#pragma once
+
+#include <functional>
+
+class Form1;
+
+namespace program {
+
+// Hands the shown main window to a caller (the start-up benchmark) before the event loop runs.
+using ShownHook = std::function<void(Form1&)>;
+
+int run(int argc, char** argv, ShownHook onShown = {});
+
+// Ends the program as its close box does: open modal dialogs are closed, then the main window is
+// unloaded. Safe to call more than once.
+void requestQuit();
+
+} // namespace program

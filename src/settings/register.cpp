@@ -1,0 +1,4 @@
+// Makes the settings dialogs known to the form runtime by name.
+#include "forms.h"
+
+void registerSettingsForms() {}

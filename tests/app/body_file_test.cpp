@@ -1,0 +1,41 @@
+// The body file round trip: what shut-down writes, start-up restores.
+#include "app/body_file.h"
+
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString restoredFrom(const QByteArray& file) {
+    return restoreBody(textfile::splitLines(cp932::decode(file)));
+}
+
+TEST(BodyFile, WritesTheBodyAndOneCrLf) {
+    EXPECT_EQ(bodyFileContent(""), QByteArray("\r\n"));
+    EXPECT_EQ(bodyFileContent("a\r\nb\r\nc"), QByteArray("a\r\nb\r\nc\r\n"));
+    EXPECT_EQ(bodyFileContent(QStringLiteral("件名〜")), QByteArray("\x8c\x8f\x96\xbc\x81\x60\r\n"));
+}
+
+TEST(BodyFile, RoundTripsBodiesThatStartWithText) {
+    const QString bodies[] = {"", "a", "a\r\n\r\nb", "a\r\n", "a\r\n\r\n", QStringLiteral("あ\r\nｱ\r\n①")};
+    for (const QString& body : bodies)
+        EXPECT_EQ(restoredFrom(bodyFileContent(body)), body) << body.toStdString();
+}
+
+TEST(BodyFile, RestoringDropsLeadingEmptyLinesOnly) {
+    EXPECT_EQ(restoredFrom("\r\n\r\na\r\n\r\nb\r\n"), "a\r\n\r\nb");
+    EXPECT_EQ(restoredFrom(""), "");
+    EXPECT_EQ(restoredFrom("\r\n"), "");
+    EXPECT_EQ(restoredFrom("no final line end"), "no final line end");
+}
+
+TEST(BodyFile, ALongBodyRestoresWhole) {
+    const QString line = QStringLiteral("あいうえおかきくけこ");
+    QStringList lines(100000, line);
+    const QString body = lines.join("\r\n");
+    EXPECT_EQ(restoredFrom(bodyFileContent(body)), body);
+}
+
+} // namespace

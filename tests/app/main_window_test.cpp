@@ -1,0 +1,218 @@
+// The main window in Qt Test: layout, start-up, the send checks, copy, clear, resize, shut-down.
+#include "app/main_window.h"
+
+#include "app/app_state.h"
+#include "counter/body_edit.h"
+#include "platform/direct_input_line_edit.h"
+#include "platform/etched_line.h"
+#include "platform/twips.h"
+#include "send/nmail.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    TempAppDir dir;
+
+    Form1* start() {
+        auto* form = new Form1;
+        form->load();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        return form;
+    }
+};
+
+QRect twipsRect(int l, int t, int w, int h) { return twips::rect(l, t, w, h); }
+
+TEST_F(MainWindowTest, FirstRunLayoutCaptionAndFocus) {
+    Form1* f = start();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
+    // The design client area is 6270 x 3855 twips, unless the minimum outer width needs more.
+    const int frameWidth = f->frameGeometry().width() - f->geometry().width();
+    EXPECT_EQ(f->client->size(), QSize(qMax(418, 426 - frameWidth), 257));
+    EXPECT_EQ(f->Text3->geometry(), twipsRect(960, 240, 3975, 270));
+    EXPECT_EQ(f->Command1->geometry(), twipsRect(5160, 120, 975, 375));
+    EXPECT_EQ(f->Text2->geometry(), twipsRect(960, 600, 5175, 270));
+    EXPECT_EQ(f->Label1->geometry(), twipsRect(3000, 1200, 780, 315));
+    EXPECT_EQ(f->Command6->geometry(), twipsRect(3840, 1200, 735, 375));
+    EXPECT_EQ(f->Command2->geometry(), twipsRect(4680, 1200, 735, 375));
+    EXPECT_EQ(f->Command3->geometry(), twipsRect(5520, 1200, 735, 375));
+    EXPECT_EQ(f->Text1->geometry().topLeft(), QPoint(0, 112));
+    EXPECT_EQ(f->Text1->geometry().size(), QSize(f->client->width(), 257 - 112));
+    EXPECT_EQ(f->Label3->pos(), QPoint(16, 16));
+    EXPECT_EQ(f->Label4->text(), QStringLiteral("件 　名："));
+    EXPECT_EQ(f->Label2->text(), QStringLiteral("現在のバイト数(半角あたり)："));
+    EXPECT_EQ(f->Line3->y(), 72);
+    EXPECT_EQ(f->Line4->y(), 73);
+    EXPECT_EQ(f->Line1->tone(), EtchedLine::Shadow);
+    EXPECT_EQ(f->Line2->tone(), EtchedLine::Highlight);
+    EXPECT_EQ(f->Label1->text(), "0");
+    EXPECT_EQ(f->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(f->Label1->font().bold());
+    EXPECT_EQ(f->Label1->font().pointSizeF(), 12.0);
+    EXPECT_EQ(f->Text1->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(f->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_FALSE(f->mnuLog->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), f->Text1);
+}
+
+TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
+    Form1* f = start();
+    QStringList top, menu, help;
+    for (QAction* a : f->menuBar->actions()) top << a->text();
+    for (QAction* a : f->mnuMenu->actions()) menu << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : f->mnuHelpmenu->actions()) help << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(top, QStringList({"メニュー", "ヘルプ"}));
+    EXPECT_EQ(menu, QStringList({"環境設定", "メールの設定", "アドレス帳を開く", "ログの表示", "-", "終了"}));
+    EXPECT_EQ(help, QStringList({"ヘルプ", "-", "バージョン情報"}));
+}
+
+TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
+    Form1* f = start();
+    const QList<QWidget*> order = {f->Text3, f->Text2, f->Command1, f->Command6,
+                                   f->Command2, f->Command3, f->Text1};
+    f->Text1->setFocus();
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "focus went to " << QApplication::focusWidget()->metaObject()->className();
+    }
+    EXPECT_FALSE(f->Text1->toPlainText().contains('\t'));
+}
+
+TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
+    dir.write("korinto.dat", sjis("\r\n\r\nあ\r\n\r\nb\r\n"));
+    dir.write("mail.log", "");
+    Form1* f = start();
+    EXPECT_EQ(f->Text1->text(), QStringLiteral("あ\r\n\r\nb"));
+    EXPECT_EQ(f->Label1->text(), "3");
+    EXPECT_TRUE(f->mnuLog->isEnabled());
+    QFile::remove(dir.file("mail.log"));
+    EXPECT_TRUE(f->mnuLog->isEnabled()) << "removing the log later does not disable the entry";
+}
+
+TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
+    start();
+    const nmail::Setup& s = nmail::setup();
+    EXPECT_TRUE(s.initialized);
+    EXPECT_EQ(s.initializeCalls, 1);
+    EXPECT_EQ(s.parameterCalls, 1);
+    EXPECT_EQ(s.parameters[0], 0);
+    EXPECT_EQ(s.parameters[1], 8192);
+    EXPECT_EQ(s.parameters[2], 32796);
+}
+
+TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
+    Form1* f = start();
+    MessageBoxSpy boxes;
+    f->Command1->click();
+    f->Text3->setText("   ");
+    f->Command1->click();
+    f->Text3->setText("a@example.jp;b@example.jp");
+    f->Command1->click();
+    EXPECT_EQ(boxes.texts(), QStringList({"送信先のメールアドレスが指定されていません。",
+                                          "送信先のメールアドレスの指定が適切ではありません。",
+                                          "メールの設定をしてください。"}));
+    for (const auto& b : boxes.boxes) EXPECT_EQ(b.title, "Korinto");
+
+    AppState& s = Module1::state();
+    s.strSmtpServer = "127.0.0.1";
+    s.strMailAddress = "me@example.jp";
+    s.strName = QStringLiteral("山田");
+    f->Text2->setText(QStringLiteral("件名"));
+    f->Text1->setText(QStringLiteral("一行目\r\n二行目"));
+    f->Command1->click();
+    EXPECT_EQ(boxes.boxes.size(), 3);
+    EXPECT_EQ(s.strSendTo, "a@example.jp;b@example.jp");
+    EXPECT_EQ(s.strSubject, QStringLiteral("件名"));
+    EXPECT_EQ(s.strMessage, QStringLiteral("一行目\r\n二行目"));
+}
+
+TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
+    Form1* f = start();
+    f->Text1->setText(QStringLiteral("コピーする本文\r\n二行目"));
+    f->Command6->setFocus();
+    f->Command6->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("コピーする本文\r\n二行目"));
+    EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(192, 192, 192));
+    f->Text2->setFocus();
+    EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(192, 192, 192));
+    f->Text1->setFocus();
+    EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(0, 0, 0));
+}
+
+TEST_F(MainWindowTest, ClearEmptiesTheThreeBoxesAndFocusesTheBody) {
+    Form1* f = start();
+    Module1::state().strSubject = "kept";
+    f->Text2->setText("subject");
+    f->Text3->setText("to@example.jp");
+    f->Text1->setText("body");
+    f->Command2->setFocus();
+    f->Command2->click();
+    EXPECT_EQ(f->Text2->text(), "");
+    EXPECT_EQ(f->Text3->text(), "");
+    EXPECT_EQ(f->Text1->text(), "");
+    EXPECT_EQ(f->Label1->text(), "0");
+    EXPECT_EQ(QApplication::focusWidget(), f->Text1);
+    EXPECT_EQ(Module1::state().strSubject, "kept");
+}
+
+TEST_F(MainWindowTest, ResizeKeepsTheMinimumAndStretchesTheBody) {
+    Form1* f = start();
+    f->resize(100, 50);
+    EXPECT_GE(f->twipsWidth(), Form1::minWidthTwips);
+    EXPECT_GE(f->twipsHeight(), Form1::minHeightTwips);
+    f->resize(700, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Text1->geometry(), QRect(0, 112, f->client->width(), f->client->height() - 112));
+    EXPECT_EQ(f->Line4->width(), 700);
+}
+
+TEST_F(MainWindowTest, EveryWayOutRunsOneShutDownThatWritesTheBody) {
+    for (const char* way : {"button", "menu", "closebox"}) {
+        QFile::remove(dir.file("korinto.dat"));
+        Form1* f = start();
+        QSignalSpy unloaded(f, &Form::unloaded);
+        f->Text1->setText(QStringLiteral("本文\r\n"));
+        if (QByteArray(way) == "button") f->Command3->click();
+        else if (QByteArray(way) == "menu") f->mnuExit->trigger();
+        else f->close();
+        f->close(); // a second request after the first is ignored
+        EXPECT_EQ(unloaded.count(), 1) << way;
+        EXPECT_EQ(dir.read("korinto.dat"), sjis("本文\r\n\r\n")) << way;
+        unloadAllForms();
+    }
+}
+
+TEST_F(MainWindowTest, AnEmptyBodyIsStoredAsOneCrLf) {
+    Form1* f = start();
+    f->unload();
+    EXPECT_EQ(dir.read("korinto.dat"), QByteArray("\r\n"));
+}
+
+TEST_F(MainWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
+    dir.write("korinto.dat", "old\r\n");
+    Form1* f = start();
+    // A folder in the file's place cannot be replaced by a file.
+    QFile::remove(dir.file("korinto.dat"));
+    QDir(dir.path()).mkdir("korinto.dat");
+    MessageBoxSpy boxes;
+    f->unload();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(dir.file("korinto.dat")));
+}
+
+} // namespace

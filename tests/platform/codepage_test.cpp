@@ -1,0 +1,65 @@
+// Code page 932: byte forms of the characters Japanese input produces, and damaged bytes.
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EncodeCase {
+    const char* name;
+    const char16_t* text;
+    const char* bytes; // hex
+};
+
+QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+
+class Encode : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(Encode, GivesTheCodePageFormAndItsLength) {
+    const auto& c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    EXPECT_EQ(cp932::encode(text).toHex(), hex(c.bytes).toHex());
+    EXPECT_EQ(cp932::byteLength(text), hex(c.bytes).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Encode,
+    ::testing::Values(EncodeCase{"ascii", u"abc", "616263"},
+                      EncodeCase{"wave_dash_jis", u"\u301C", "8160"},
+                      EncodeCase{"fullwidth_tilde", u"\uFF5E", "8160"},
+                      EncodeCase{"minus_sign", u"\u2212", "817c"},
+                      EncodeCase{"double_vertical_line", u"\u2016", "8161"},
+                      EncodeCase{"cent_pound_not", u"\u00A2\u00A3\u00AC", "8191819281ca"},
+                      EncodeCase{"em_dash", u"\u2014", "815c"},
+                      EncodeCase{"circled_one", u"\u2460", "8740"},
+                      EncodeCase{"halfwidth_katakana", u"\uFF71", "b1"},
+                      EncodeCase{"ibm_extension_kanji", u"\u9AD9", "fbfc"},
+                      EncodeCase{"hiragana", u"あいう", "82a082a282a4"},
+                      EncodeCase{"emoji_is_one_question_mark", u"a\U0001F600b", "613f62"},
+                      EncodeCase{"lone_surrogate", u"a\xD800", "613f"},
+                      EncodeCase{"no_form_mid_text", u"\u00E9x", "3f78"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Decode, BadBytesBecomeOneReplacementEachAndTheRestReads) {
+    // 0x81 followed by CR cannot be a character; 0xFF is no lead byte; a lead byte at the end
+    // has no trail byte.
+    const QByteArray bytes = QByteArray::fromHex("82a0810d0aff41") + QByteArray("\x82", 1);
+    EXPECT_EQ(cp932::decode(bytes), QString::fromUtf16(u"あ\uFFFD\r\n\uFFFDA\uFFFD"));
+}
+
+TEST(Decode, RoundTripsWhatEncodingWrote) {
+    const QString text = QString::fromUtf16(u"髙橋 ｱｲｳ ①〜\r\nabc");
+    // The wave dash comes back in the form the code page's own decoder gives it.
+    EXPECT_EQ(cp932::encode(cp932::decode(cp932::encode(text))), cp932::encode(text));
+    EXPECT_EQ(cp932::decode(cp932::encode(u"髙橋 ｱｲｳ ①")), QString::fromUtf16(u"髙橋 ｱｲｳ ①"));
+}
+
+TEST(Encode, LongTextCrossesTheConverterBuffer) {
+    const QString text = QString(5000, QChar(u'あ')) + QStringLiteral("\U0001F600") + QString(5000, u'a');
+    const QByteArray bytes = cp932::encode(text);
+    EXPECT_EQ(bytes.size(), 10000 + 1 + 5000);
+    EXPECT_EQ(bytes.size(), cp932::byteLength(text));
+    EXPECT_EQ(cp932::decode(bytes).size(), 5000 + 1 + 5000);
+}
+
+} // namespace

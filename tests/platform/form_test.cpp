@@ -1,0 +1,125 @@
+// The form runtime: Load once, QueryUnload and Unload once, the registry, modal showing, twips.
+#include "platform/form.h"
+
+#include "platform/twips.h"
+#include "support/test_support.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Probe : public Form {
+    Q_OBJECT
+public:
+    QStringList* events;
+    explicit Probe(QStringList* log) : events(log) {}
+
+protected:
+    void Form_Load() override { events->append("Load"); }
+    void Form_QueryUnload() override { events->append("QueryUnload"); }
+    void Form_Unload() override { events->append("Unload"); }
+};
+
+class OtherProbe : public Probe {
+    Q_OBJECT
+public:
+    using Probe::Probe;
+};
+
+TEST(FormRuntime, LoadRunsOnceAndShowingALoadedWindowLoadsNoMore) {
+    QStringList log;
+    auto* form = new Probe(&log);
+    form->load();
+    form->load();
+    form->showModeless();
+    EXPECT_EQ(log, QStringList({"Load"}));
+    EXPECT_EQ(Form::loaded<Probe>(), form);
+    form->unload();
+    form->unload();
+    EXPECT_EQ(log, QStringList({"Load", "QueryUnload", "Unload"}));
+    EXPECT_EQ(Form::loaded<Probe>(), nullptr);
+    unloadAllForms();
+}
+
+TEST(FormRuntime, RegistryKeepsLoadOrderAndTheCloseBoxUnloads) {
+    QStringList log;
+    auto* first = new Probe(&log);
+    auto* second = new OtherProbe(&log);
+    second->load();
+    first->load();
+    EXPECT_EQ(Form::loadedForms(), (QList<Form*>{second, first}));
+    EXPECT_EQ(Form::loaded<OtherProbe>(), second);
+    second->showModeless();
+    second->close();
+    EXPECT_EQ(Form::loadedForms(), (QList<Form*>{first}));
+    unloadAllForms();
+}
+
+TEST(FormRuntime, ModalShowingReturnsWhenTheWindowUnloads) {
+    QStringList log;
+    auto* form = new Probe(&log);
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        wasModal = QApplication::activeModalWidget() == form;
+        form->unload();
+    });
+    form->showModal();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(log, QStringList({"Load", "QueryUnload", "Unload"}));
+}
+
+TEST(FormRuntime, EscapePressesOnlyTheCancelButton) {
+    QStringList log;
+    auto* form = new Probe(&log);
+    form->showModeless();
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(form->isLoaded()) << "without a cancel button Escape does nothing";
+    auto* cancel = new QPushButton("OK", form);
+    int clicks = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++clicks; });
+    form->setCancelButton(cancel);
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
+    unloadAllForms();
+}
+
+TEST(FormRuntime, NamedWindowsComeFromTheirFactoryOrFromTheRegistry) {
+    QStringList log;
+    Form::registerFactory("Probe", [&log] { return new Probe(&log); });
+    Form* made = Form::named("Probe");
+    ASSERT_NE(made, nullptr);
+    made->load();
+    EXPECT_EQ(Form::named("Probe"), made) << "a loaded window is found, not made again";
+    EXPECT_EQ(Form::named("NoSuchForm"), nullptr);
+    unloadAllForms();
+}
+
+TEST(Twips, FifteenToALogicalPixel) {
+    EXPECT_EQ(twips::toPixels(6270), 418);
+    EXPECT_EQ(twips::toPixels(7), 0);
+    EXPECT_EQ(twips::toPixels(8), 1);
+    EXPECT_EQ(twips::fromPixels(426), 6390);
+    EXPECT_EQ(twips::rect(960, 240, 3975, 270), QRect(64, 16, 265, 18));
+}
+
+TEST(FormRuntime, OuterGeometryInTwips) {
+    QStringList log;
+    auto* form = new Probe(&log);
+    form->setClientSizeTwips(3000, 1500);
+    form->showModeless();
+    form->moveTwips(1500, 750);
+    EXPECT_EQ(form->twipsLeft(), 1500);
+    EXPECT_EQ(form->twipsTop(), 750);
+    form->setTwipsWidth(4500);
+    form->setTwipsHeight(3000);
+    EXPECT_EQ(form->twipsWidth(), 4500);
+    EXPECT_EQ(form->twipsHeight(), 3000);
+    unloadAllForms();
+}
+
+} // namespace
+
+#include "form_test.moc"

@@ -1,0 +1,63 @@
+// Text files: line splitting, atomic replacement and appending.
+#include "platform/text_file.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SplitLines, CrLfEndsALineAndTheEndOfTextEndsTheLast) {
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\n", {"a\rb\nc"}},
+        {"a\r\r\n", {"a\r"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textfile::splitLines(QString::fromLatin1(c.text)), c.lines) << c.text;
+}
+
+TEST(TextFile, ReadsCodePage932LinesAndWritesCrLf) {
+    TempAppDir dir;
+    const QString path = dir.file("lines.txt");
+    ASSERT_TRUE(textfile::replace(path, textfile::encodeLines({"件名", "", "abc"})));
+    EXPECT_EQ(dir.read("lines.txt"), sjis("件名\r\n\r\nabc\r\n"));
+    EXPECT_EQ(textfile::readLines(path), QStringList({"件名", "", "abc"}));
+    EXPECT_EQ(textfile::readLines(dir.file("missing.txt")), std::nullopt);
+}
+
+TEST(TextFile, AppendCreatesThenExtends) {
+    TempAppDir dir;
+    const QString path = dir.file("log.txt");
+    ASSERT_TRUE(textfile::append(path, "one\r\n"));
+    ASSERT_TRUE(textfile::append(path, "two\r\n"));
+    EXPECT_EQ(dir.read("log.txt"), QByteArray("one\r\ntwo\r\n"));
+}
+
+TEST(TextFile, FailedReplaceLeavesNothingBehind) {
+    TempAppDir dir;
+    // A folder in the file's place cannot be replaced by a file.
+    QDir(dir.path()).mkdir("settings.ini");
+    EXPECT_FALSE(textfile::replace(dir.file("settings.ini"), "new\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({"settings.ini"}))
+        << "no temporary file is left over";
+}
+
+TEST(TextFile, ReplaceIntoAMissingFolderFails) {
+    TempAppDir dir;
+    EXPECT_FALSE(textfile::replace(dir.file("no/such/folder/file.txt"), "x"));
+    EXPECT_FALSE(textfile::append(dir.file("no/such/folder/file.txt"), "x"));
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The shared test helpers.
+#include "support/test_support.h"
+
+#include "app/app_state.h"
+#include "platform/app_dir.h"
+#include "platform/codepage.h"
+#include "platform/form.h"
+#include "platform/ui_services.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TempAppDir::TempAppDir() {
+    appdir::setOverride(dir_.path());
+    Module1::state() = AppState{};
+}
+
+TempAppDir::~TempAppDir() {
+    unloadAllForms();
+    appdir::setOverride(QString());
+}
+
+void TempAppDir::write(const QString& name, const QByteArray& bytes) const {
+    QFile f(file(name));
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+QByteArray TempAppDir::read(const QString& name) const {
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool TempAppDir::exists(const QString& name) const { return QFile::exists(file(name)); }
+
+MessageBoxSpy::MessageBoxSpy() {
+    ui::setMessageBoxHook([this](const QString& text, const QString& title) {
+        boxes.append({text, title});
+    });
+}
+MessageBoxSpy::~MessageBoxSpy() { installUnexpectedBoxGuard(); }
+
+QStringList MessageBoxSpy::texts() const {
+    QStringList out;
+    for (const Box& b : boxes) out.append(b.text);
+    return out;
+}
+
+BeepCounter::BeepCounter() {
+    ui::setBeepHook([this] { ++count; });
+}
+BeepCounter::~BeepCounter() { ui::setBeepHook([] {}); }
+
+EditorSpy::EditorSpy() {
+    ui::setEditorHook([this](const QString& path) { paths.append(path); });
+}
+EditorSpy::~EditorSpy() {
+    ui::setEditorHook([](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
+}
+
+void typeText(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, units);
+        const Qt::Key key = ch == u"\r" ? Qt::Key_Return : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, widget, key, ch, Qt::NoModifier);
+        i += units;
+    }
+}
+
+QByteArray sjis(const QString& text) { return cp932::encode(text); }
+
+void unloadAllForms() {
+    const QList<Form*> forms = Form::loadedForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void installUnexpectedBoxGuard() {
+    // A real box would wait for a click that never comes; fail the test instead.
+    ui::setMessageBoxHook([](const QString& text, const QString& title) {
+        ADD_FAILURE() << "unexpected message box \"" << title.toStdString() << "\": "
+                      << text.toStdString();
+    });
+    ui::setBeepHook([] {});
+    ui::setEditorHook([](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
+}

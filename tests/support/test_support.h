@@ -1,0 +1,67 @@
+// Helpers the tests share: a temporary program folder, spies on the desktop services, typing.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
+
+// A fresh program folder and a zero-filled AppState for one test.
+class TempAppDir {
+public:
+    TempAppDir();
+    ~TempAppDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+    bool exists(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Records every message box instead of showing it.
+class MessageBoxSpy {
+public:
+    MessageBoxSpy();
+    ~MessageBoxSpy();
+    struct Box {
+        QString text;
+        QString title;
+    };
+    QList<Box> boxes;
+    QStringList texts() const;
+};
+
+// Counts beeps instead of sounding them.
+class BeepCounter {
+public:
+    BeepCounter();
+    ~BeepCounter();
+    int count = 0;
+};
+
+// Records the files handed to the text editor instead of opening them.
+class EditorSpy {
+public:
+    EditorSpy();
+    ~EditorSpy();
+    QStringList paths;
+};
+
+// Types text into a widget, one key event per code point, as a keyboard does.
+void typeText(QWidget* widget, const QString& text);
+
+// Code page 932 bytes of a text.
+QByteArray sjis(const QString& text);
+
+// Unloads every loaded window and lets deferred deletions run.
+void unloadAllForms();
+
+// Makes every message box, beep and editor launch that no spy expects harmless, and fails the
+// test on a box or an editor launch.
+void installUnexpectedBoxGuard();
