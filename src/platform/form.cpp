@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <cmath>
 
 namespace {
 
@@ -105,6 +106,20 @@ void Form::setTwipsWidth(int value) {
 
 void Form::setTwipsHeight(int value) {
     resize(width(), qMax(0, twips::toPixels(value) - frameExtra().height()));
+}
+
+void Form::centreOver(const Form& parent, bool vertically) {
+    // Single-precision halves, as the placement has always been computed.
+    const float top = vertically ? parent.twipsTop() + parent.twipsHeight() / 2.0f - twipsHeight() / 2.0f
+                                 : float(parent.twipsTop());
+    const float left = parent.twipsLeft() + parent.twipsWidth() / 2.0f - twipsWidth() / 2.0f;
+    moveTwips(int(std::lround(left)), int(std::lround(top)));
+}
+
+void Form::centreOnScreen() {
+    const float top = twips::screenHeight() / 2.0f - twipsHeight() / 2.0f;
+    const float left = twips::screenWidth() / 2.0f - twipsWidth() / 2.0f;
+    moveTwips(int(std::lround(left)), int(std::lround(top)));
 }
 
 void Form::setClientSizeTwips(int w, int h) { resize(twips::toPixels(w), twips::toPixels(h)); }

@@ -39,6 +39,12 @@ public:
     void setTwipsHeight(int twips);
     void moveTwips(int left, int top);
 
+    // Placement over a parent, from outer sizes in twips: centred across it, and also centred
+    // down it when vertically is true (otherwise the two top edges are level).
+    void centreOver(const Form& parent, bool vertically = true);
+    // Centred on the screen.
+    void centreOnScreen();
+
     // Sets the client area from a design size in twips.
     void setClientSizeTwips(int width, int height);
 

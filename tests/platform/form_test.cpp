@@ -120,6 +120,23 @@ TEST(FormRuntime, OuterGeometryInTwips) {
     unloadAllForms();
 }
 
+TEST(FormRuntime, CentresOverAParentOneWayOrBoth) {
+    QStringList log;
+    auto* parent = new Probe(&log);
+    auto* child = new OtherProbe(&log);
+    parent->setClientSizeTwips(6000, 3000);
+    child->setClientSizeTwips(3000, 1500);
+    parent->showModeless();
+    child->showModeless();
+    parent->moveTwips(1500, 1500);
+    child->centreOver(*parent);
+    EXPECT_EQ(child->twipsLeft(), parent->twipsLeft() + parent->twipsWidth() / 2 - child->twipsWidth() / 2);
+    EXPECT_EQ(child->twipsTop(), parent->twipsTop() + parent->twipsHeight() / 2 - child->twipsHeight() / 2);
+    child->centreOver(*parent, false);
+    EXPECT_EQ(child->twipsTop(), parent->twipsTop());
+    unloadAllForms();
+}
+
 } // namespace
 
 #include "form_test.moc"
