@@ -1,17 +1,20 @@
 // Draws the icon: a handset with a letter on its screen.
 #include "platform/icon.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace appicon {
 
-QPixmap pixmap(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+namespace {
+
+// Draws the icon into a square, on a 32-unit grid.
+void draw(QPainter& p, const QRectF& square) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
+    p.translate(square.topLeft());
+    p.scale(square.width() / 32.0, square.height() / 32.0);
 
     // Handset body.
     p.setPen(QPen(QColor(20, 40, 90), 1.2));
@@ -37,16 +40,40 @@ QPixmap pixmap(int size) {
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             p.drawRect(QRectF(11 + col * 3.7, 18.5 + row * 3.3, 2.6, 2.2));
+    p.restore();
+}
+
+// Paints at whatever size is asked for, when it is asked for.
+class Engine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(rect.width(), rect.height());
+        draw(*painter, QRectF(rect.x() + (rect.width() - side) / 2.0,
+                              rect.y() + (rect.height() - side) / 2.0, side, side));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+    QIconEngine* clone() const override { return new Engine; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {32, 32}, {48, 48}, {256, 256}};
+    }
+};
+
+} // namespace
+
+QPixmap pixmap(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    draw(p, QRectF(0, 0, size, size));
     return pm;
 }
 
-QIcon icon() {
-    static const QIcon cached = [] {
-        QIcon i;
-        for (int s : {16, 32, 48, 256}) i.addPixmap(pixmap(s));
-        return i;
-    }();
-    return cached;
-}
+QIcon icon() { return QIcon(new Engine); }
 
 } // namespace appicon
