@@ -1,17 +1,33 @@
 // Font substitution for the design family.
 #include "platform/fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace fonts {
+namespace {
+QStringList substitutes() {
+    return {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
+}
+} // namespace
 
 void installSubstitutions() {
-    QFont::insertSubstitutions(QString::fromUtf16(designFamily),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    QFont::insertSubstitutions(QString::fromUtf16(designFamily), substitutes());
+}
+
+QString family() {
+    static const QString resolved = [] {
+        const QString design = QString::fromUtf16(designFamily);
+        if (QFontDatabase::hasFamily(design)) return design;
+        for (const QString& candidate : substitutes())
+            if (QFontDatabase::hasFamily(candidate)) return candidate;
+        return design;
+    }();
+    return resolved;
 }
 
 QFont japanese(double pointSize, bool bold) {
-    QFont font(QString::fromUtf16(designFamily));
+    QFont font(family());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

@@ -5,6 +5,7 @@
 #include "counter/body_edit.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
+#include "platform/fonts.h"
 #include "platform/twips.h"
 #include "send/nmail.h"
 #include "support/test_support.h"
@@ -62,7 +63,8 @@ TEST_F(MainWindowTest, FirstRunLayoutCaptionAndFocus) {
     EXPECT_EQ(f->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(f->Label1->font().bold());
     EXPECT_EQ(f->Label1->font().pointSizeF(), 12.0);
-    EXPECT_EQ(f->Text1->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(f->Text1->font().family(), fonts::family());
+    EXPECT_TRUE(QFontInfo(f->Text1->font()).family().startsWith("IPA")) << "a Japanese font is used";
     EXPECT_EQ(f->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_FALSE(f->mnuLog->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), f->Text1);
