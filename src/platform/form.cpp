@@ -1,6 +1,7 @@
 // The form runtime shared by every window of the program.
 #include "platform/form.h"
 
+#include "platform/accessible_names.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,7 @@ void Form::load() {
     loaded_ = true;
     registry().append(this);
     Form_Load();
+    accessiblenames::nameControls(this);
 }
 
 void Form::showModal() {

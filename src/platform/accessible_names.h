@@ -1,0 +1,13 @@
+// Accessible names for a window's controls, so screen readers can find and read them.
+#pragma once
+
+class QWidget;
+
+namespace accessiblenames {
+
+// Names every control under root that has no name yet: a button, check box or option by its
+// caption, a frame by its title, a text box or list by the label that stands to its left on the
+// same row (or just above it), and a label by its own text.
+void nameControls(QWidget* root);
+
+} // namespace accessiblenames
