@@ -32,6 +32,8 @@ namespace {
 constexpr int designClientWidth = 6270;
 constexpr int designClientHeight = 3855;
 constexpr int bodyTop = 1680;
+constexpr Qt::WindowStates notNormal =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
 QLabel* makeLabel(const QString& caption, int left, int top, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
@@ -178,6 +180,7 @@ void Form1::Form_Load() {
     s.blnEnter = false;
     s.strIniPath = Module1::AppFilePath(QStringLiteral("korinto.ini"));
     s.strLogPath = Module1::AppFilePath(QStringLiteral("mail.log"));
+    readSettings();
 
     s.strDatPath = Module1::AppFilePath(QStringLiteral("korinto.dat"));
     if (const auto lines = textfile::readLines(s.strDatPath)) Text1->setText(restoreBody(*lines));
@@ -195,6 +198,7 @@ void Form1::Form_Load() {
 
 void Form1::Form_Unload() {
     const AppState& s = Module1::state();
+    writeSettings();
     saveOrReport(s.strDatPath, bodyFileContent(Text1->text()));
     // Every other window still loaded goes too, in load order.
     for (Form* form : Form::loadedForms())
@@ -211,8 +215,83 @@ void Form1::updateMinimumSize() {
 
 bool Form1::event(QEvent* e) {
     // The frame is known only once the window system has framed the window.
-    if (e->type() == QEvent::Show || e->type() == QEvent::Move) updateMinimumSize();
+    switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+        updateMinimumSize();
+        settleNormalFrame();
+        break;
+    case QEvent::Resize:
+        settleNormalFrame();
+        break;
+    case QEvent::WindowStateChange:
+        if (isVisible() && !(windowState() & notNormal)) unseenPlacement_.reset();
+        break;
+    default:
+        break;
+    }
     return Form::event(e);
+}
+
+void Form1::readSettings() {
+    const auto stored = settingsfile::read(Module1::state().strIniPath);
+    if (!stored) return;
+    // Position and size first, so they become the normal placement; the state follows.
+    const int top =
+        settingsfile::clampEdge(stored->top.value_or(twipsTop()), twips::screenHeight());
+    const int left =
+        settingsfile::clampEdge(stored->left.value_or(twipsLeft()), twips::screenWidth());
+    if (stored->top || stored->left || top != twipsTop() || left != twipsLeft())
+        moveTwips(left, top);
+    const int height = stored->height.value_or(twipsHeight());
+    const int width = stored->width.value_or(twipsWidth());
+    if (stored->height || stored->width) {
+        setTwipsHeight(height);
+        setTwipsWidth(width);
+        outerSizeDue_ = QSize(width, height);
+    }
+    const int state = settingsfile::windowStateOf(stored->windowState);
+    if (state != 0) {
+        unseenPlacement_ = settingsfile::Placement{top, left, height, width};
+        setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
+    }
+    settingsfile::applyTo(Module1::state(), *stored);
+    if (stored->subject) Text2->setText(*stored->subject);
+}
+
+void Form1::writeSettings() {
+    const AppState& s = Module1::state();
+    const Qt::WindowStates state = windowState();
+    const std::int16_t stateValue = state & Qt::WindowMinimized ? 1 : state & notNormal ? 2 : 0;
+    // The normal placement is known without restoring the window, which would only flicker
+    // before it closes.
+    const auto record = settingsfile::recordFrom(s, Text2->text(), stateValue, normalPlacement());
+    saveOrReport(s.strIniPath, settingsfile::content(record));
+}
+
+settingsfile::Placement Form1::normalPlacement() const {
+    if (!(windowState() & notNormal)) return {twipsTop(), twipsLeft(), twipsHeight(), twipsWidth()};
+    if (unseenPlacement_) return *unseenPlacement_;
+    QRect normal = normalGeometry();
+    if (!normal.isValid()) normal = geometry();
+    const QRect outer = normal.marginsAdded(normalMargins_);
+    return {twips::fromPixels(outer.y()), twips::fromPixels(outer.x()),
+            twips::fromPixels(outer.height()), twips::fromPixels(outer.width())};
+}
+
+void Form1::settleNormalFrame() {
+    if (!isVisible() || (windowState() & notNormal)) return;
+    const QSize extra = frameExtra();
+    if (extra.isNull()) return;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    normalMargins_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                              frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    if (!outerSizeDue_) return;
+    const QSize outer = *outerSizeDue_;
+    outerSizeDue_.reset();
+    resize(qMax(0, twips::toPixels(outer.width()) - extra.width()),
+           qMax(0, twips::toPixels(outer.height()) - extra.height()));
 }
 
 void Form1::Form_Resize() {

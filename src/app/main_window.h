@@ -1,7 +1,12 @@
 // Form1, the main window: recipient, subject, body, the byte counter, four buttons and the menu.
 #pragma once
 
+#include "app/settings_file.h"
 #include "platform/form.h"
+
+#include <QMargins>
+#include <QSize>
+#include <optional>
 
 class BodyEdit;
 class DirectInputLineEdit;
@@ -78,4 +83,18 @@ private:
     void buildControls();
     void buildMenu();
     void updateMinimumSize();
+    void readSettings();
+    void writeSettings();
+    // Where the window stands, or would stand, in its normal state: outer, in twips.
+    settingsfile::Placement normalPlacement() const;
+    // Runs whenever the window may have been framed, moved or resized in its normal state.
+    void settleNormalFrame();
+
+    // The stored outer size, in twips, until the frame is known and the client can be sized.
+    std::optional<QSize> outerSizeDue_;
+    // The stored normal placement of a window opened minimised or maximised, until it has been
+    // seen in its normal state.
+    std::optional<settingsfile::Placement> unseenPlacement_;
+    // The frame around the window in its normal state, in pixels.
+    QMargins normalMargins_;
 };

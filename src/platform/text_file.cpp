@@ -50,7 +50,9 @@ std::optional<QStringList> readLines(const QString& path) {
 bool replace(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(content) != content.size()) {
+    // The write may only fill the buffer: a disk that gives out shows at the flush, and
+    // commit() would otherwise put the cut-short file in the old one's place.
+    if (file.write(content) != content.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -2,10 +2,13 @@
 #include "app/main_window.h"
 
 #include "app/app_state.h"
+#include "app/settings_file.h"
 #include "counter/body_edit.h"
+#include "platform/codepage.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/fonts.h"
+#include "platform/text_file.h"
 #include "platform/twips.h"
 #include "send/nmail.h"
 #include "support/test_support.h"
@@ -18,7 +21,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -215,6 +220,215 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
     EXPECT_TRUE(boxes.boxes[0].text.contains(dir.file("korinto.dat")));
+}
+
+// The settings file as the main window reads it at start-up and writes it at shut-down.
+class MainWindowSettingsTest : public MainWindowTest {
+protected:
+    // A current file; value lines may be replaced by line number.
+    void writeIni(std::initializer_list<std::pair<int, QString>> values = {}) {
+        QStringList lines = {"Korinto ver 3.1", "",
+                             "[WindowState]",   "0",
+                             "[Top]",           "1500",
+                             "[Left]",          "3000",
+                             "[Height]",        "4800",
+                             "[Width]",         "7200",
+                             "[Terminal]",      "i-mode",
+                             "[intMaxString]",  "250",
+                             "[Enter]",         "True",
+                             "[SMTP Server]",   "smtp.example.jp",
+                             "[Mail Address]",  "me@example.jp",
+                             "[Name]",          "山田",
+                             "[Mail Subject]",  "前回の件名",
+                             "[Log Output]",    "True",
+                             "[Log Date]",      "1",
+                             "[Log Address]",   "1",
+                             "[Log Subject]",   "0",
+                             "[Log Message]",   "1"};
+        for (const auto& [number, value] : values)
+            lines[number - 1] = value;
+        dir.write("korinto.ini", textfile::encodeLines(lines));
+    }
+    QStringList iniLines() const {
+        return textfile::splitLines(cp932::decode(dir.read("korinto.ini")));
+    }
+    // Lines 4 to 12: state, top, left, height, width.
+    QStringList placementLines() const {
+        const QStringList l = iniLines();
+        return l.size() < 12 ? l : QStringList{l[3], l[5], l[7], l[9], l[11]};
+    }
+    static QStringList outerOf(const Form& f) {
+        return {QString::number(f.twipsTop()), QString::number(f.twipsLeft()),
+                QString::number(f.twipsHeight()), QString::number(f.twipsWidth())};
+    }
+};
+
+TEST_F(MainWindowSettingsTest, FirstRunWritesTheThirtySixLinesWithStartUpValues) {
+    Form1* f = start();
+    const QStringList outer = outerOf(*f);
+    f->unload();
+    const QStringList l = iniLines();
+    ASSERT_EQ(l.size(), 36);
+    EXPECT_TRUE(dir.read("korinto.ini").endsWith("[Log Message]\r\n0\r\n"));
+    EXPECT_EQ(l[0], "Korinto ver 3.1");
+    EXPECT_EQ(l[1], "");
+    EXPECT_EQ(placementLines(), QStringList{"0"} + outer);
+    const QStringList values = {l[13], l[15], l[17], l[19], l[21], l[23],
+                                l[25], l[27], l[29], l[31], l[33], l[35]};
+    EXPECT_EQ(values, QStringList({"NoLimit", "250", "False", "", "", "", "", "False", "0", "0",
+                                   "0", "0"}));
+}
+
+TEST_F(MainWindowSettingsTest, APreparedFileComesBackAndGoesOutAgain) {
+    writeIni();
+    Form1* f = start();
+    const AppState& s = Module1::state();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
+    EXPECT_EQ(f->Text2->text(), QStringLiteral("前回の件名"));
+    EXPECT_EQ(f->Text3->text(), "") << "the recipient is not stored";
+    EXPECT_EQ(outerOf(*f), QStringList({"1500", "3000", "4800", "7200"}));
+    EXPECT_TRUE(f->isVisible() && !f->isMinimized() && !f->isMaximized());
+    EXPECT_TRUE(s.blnEnter);
+    EXPECT_EQ(s.strSmtpServer, "smtp.example.jp");
+    EXPECT_EQ(s.strMailAddress, "me@example.jp");
+    EXPECT_EQ(s.strName, QStringLiteral("山田"));
+    EXPECT_TRUE(s.blnLogOutput);
+    EXPECT_EQ(QList<int>({s.intLogDate, s.intLogAddress, s.intLogSubject, s.intLogMessage}),
+              QList<int>({1, 1, 0, 1}));
+
+    f->Text2->setText(QStringLiteral("新しい件名"));
+    f->moveTwips(600, 900);
+    f->unload();
+    const QStringList l = iniLines();
+    ASSERT_EQ(l.size(), 36);
+    EXPECT_EQ(placementLines(), QStringList({"0", "900", "600", "4800", "7200"}));
+    EXPECT_EQ(l[13], "i-mode");
+    EXPECT_EQ(l[19], "smtp.example.jp");
+    EXPECT_EQ(l[25], QStringLiteral("新しい件名"));
+    EXPECT_EQ(l[27], "True");
+}
+
+TEST_F(MainWindowSettingsTest, ScreenClampRunsOnEachEdgeBetweenPositionAndSize) {
+    const int h = twips::screenHeight(), w = twips::screenWidth();
+    const struct {
+        int top, left, expectTop, expectLeft;
+    } cases[] = {{-300, 3000, 0, 3000},
+                 {h + 15, 3000, 0, 3000},
+                 {1500, w + 15, 1500, 0},
+                 {-15, -15, 0, 0},
+                 {h, w, h, w}};
+    for (const auto& c : cases) {
+        writeIni({{6, QString::number(c.top)}, {8, QString::number(c.left)}});
+        Form1* f = start();
+        EXPECT_EQ(f->twipsTop(), c.expectTop) << c.top << "," << c.left;
+        EXPECT_EQ(f->twipsLeft(), c.expectLeft) << c.top << "," << c.left;
+        EXPECT_EQ(f->twipsHeight(), 4800) << "the size still applies";
+        unloadAllForms();
+    }
+}
+
+TEST_F(MainWindowSettingsTest, MaximisedReopensMaximisedAndRestoresToItsPlacement) {
+    writeIni({{4, "2"}});
+    Form1* f = start();
+    EXPECT_TRUE(f->isMaximized());
+    f->unload();
+    EXPECT_EQ(placementLines(), QStringList({"2", "1500", "3000", "4800", "7200"}))
+        << "closed maximised without a restore";
+
+    f = start();
+    ASSERT_TRUE(f->isMaximized());
+    f->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outerOf(*f), QStringList({"1500", "3000", "4800", "7200"}));
+    f->showMaximized();
+    QCoreApplication::processEvents();
+    f->unload();
+    EXPECT_EQ(placementLines(), QStringList({"2", "1500", "3000", "4800", "7200"}));
+}
+
+TEST_F(MainWindowSettingsTest, MaximisedDuringTheRunStoresItsNormalPlacement) {
+    writeIni();
+    Form1* f = start();
+    f->moveTwips(450, 600);
+    QCoreApplication::processEvents();
+    f->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f->isMaximized());
+    f->unload();
+    EXPECT_EQ(placementLines(), QStringList({"2", "600", "450", "4800", "7200"}));
+}
+
+TEST_F(MainWindowSettingsTest, MinimisedStoresOneAndReopensMinimised) {
+    writeIni({{4, "1"}});
+    Form1* f = start();
+    EXPECT_TRUE(f->isMinimized());
+    f->unload();
+    EXPECT_EQ(placementLines(), QStringList({"1", "1500", "3000", "4800", "7200"}));
+}
+
+TEST_F(MainWindowSettingsTest, AnUnknownStateOpensNormal) {
+    writeIni({{4, "5"}});
+    Form1* f = start();
+    EXPECT_FALSE(f->isMinimized() || f->isMaximized());
+    f->unload();
+    EXPECT_EQ(placementLines()[0], "0");
+}
+
+TEST_F(MainWindowSettingsTest, ThePreviousLayoutIsUpgradedBeforeTheWindowShows) {
+    writeIni();
+    const QByteArray old = textfile::encodeLines(iniLines().mid(0, 26));
+    dir.write("korinto.ini", old);
+    auto* f = new Form1;
+    f->load();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(dir.read("korinto.ini"), old + textfile::encodeLines(settingsfile::logSection()));
+    EXPECT_FALSE(Module1::state().blnLogOutput);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
+}
+
+TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
+    QByteArray damaged =
+        sjis(QStringLiteral("Korinto ver 3.1\r\n\r\n[WindowState]\r\n\x01\x02\r\n"));
+    damaged +=
+        QByteArray("[Top]\r\n\x81\x20\xff\r\n[Left]\r\n") + QByteArray(10 * 1024 * 1024, '9');
+    damaged += QByteArray("\r\n[Height]\r\n\0\0\0\r\n[Width]\r\n", 27) + "\xfe\xfe[Log Output]";
+    dir.write("korinto.ini", damaged);
+    Form1* f = start();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
+    EXPECT_EQ(Module1::state().intMaxString, 250);
+    f->unload();
+    const QStringList l = iniLines();
+    ASSERT_EQ(l.size(), 36);
+    const settingsfile::Stored back = settingsfile::parse(l);
+    EXPECT_TRUE(back.windowState && back.top && back.left && back.height && back.width);
+    EXPECT_EQ(back.terminal, "NoLimit");
+    EXPECT_EQ(back.maxString, 250);
+    EXPECT_EQ(back.logMessage, 0);
+}
+
+TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {
+    writeIni();
+    const QByteArray old = dir.read("korinto.ini");
+    Form1* f = start();
+    f->Text2->setText(QString(400, u'長'));
+    // The disk gives out after the old file's size: the longer new file cannot be written.
+    MessageBoxSpy boxes;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(old.size() + 16);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f->unload();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(dir.read("korinto.ini"), old);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(dir.file("korinto.ini")));
+    EXPECT_EQ(dir.read("korinto.dat"), "\r\n") << "shut-down carries on with the body";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "a temporary file was left";
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+// Reading, writing and upgrading the settings file.
+#include "app/settings_file.h"
+
+#include "platform/codepage.h"
+#include "platform/conversions.h"
+#include "platform/text_file.h"
+
+namespace settingsfile {
+namespace {
+
+constexpr std::int16_t maxStringLimit = 16383;
+constexpr int previousLineCount = 26;
+
+// The value line of a pair: line numbers count from 1, as the file's layout is given.
+std::optional<QStringView> valueLine(const QStringList& lines, int number) {
+    if (number > lines.size()) return std::nullopt;
+    return QStringView(lines[number - 1]);
+}
+
+template <typename Convert>
+auto convertLine(const QStringList& lines, int number, Convert convert)
+    -> decltype(convert(QStringView())) {
+    const auto line = valueLine(lines, number);
+    if (!line) return std::nullopt;
+    return convert(*line);
+}
+
+std::optional<QString> textLine(const QStringList& lines, int number) {
+    const auto line = valueLine(lines, number);
+    if (!line) return std::nullopt;
+    return line->toString();
+}
+
+std::optional<std::int16_t> int16Line(const QStringList& lines, int number) {
+    return convertLine(lines, number, convert::toInt16);
+}
+std::optional<std::int32_t> int32Line(const QStringList& lines, int number) {
+    return convertLine(lines, number, convert::toInt32);
+}
+std::optional<bool> boolLine(const QStringList& lines, int number) {
+    return convertLine(lines, number, convert::toBoolean);
+}
+
+template <typename T> void keepUnlessEmpty(T& field, const std::optional<T>& value) {
+    if (value) field = *value;
+}
+
+} // namespace
+
+Stored parse(const QStringList& lines) {
+    Stored s;
+    s.windowState = int16Line(lines, 4);
+    s.top = int32Line(lines, 6);
+    s.left = int32Line(lines, 8);
+    s.height = int32Line(lines, 10);
+    s.width = int32Line(lines, 12);
+    s.terminal = textLine(lines, 14);
+    s.maxString = int16Line(lines, 16);
+    s.enter = boolLine(lines, 18);
+    s.smtpServer = textLine(lines, 20);
+    s.mailAddress = textLine(lines, 22);
+    s.name = textLine(lines, 24);
+    s.subject = textLine(lines, 26);
+    s.logOutput = boolLine(lines, 28);
+    s.logDate = int16Line(lines, 30);
+    s.logAddress = int16Line(lines, 32);
+    s.logSubject = int16Line(lines, 34);
+    s.logMessage = int16Line(lines, 36);
+    return s;
+}
+
+bool hasCurrentLayout(const QStringList& lines) {
+    for (const QString& line : lines)
+        if (line.contains(QLatin1String("[Log Output]"), Qt::CaseSensitive)) return true;
+    return false;
+}
+
+bool needsUpgrade(const QStringList& lines) {
+    return lines.size() >= previousLineCount && !hasCurrentLayout(lines);
+}
+
+QStringList logSection() {
+    return {QStringLiteral("[Log Output]"),  QStringLiteral("False"),
+            QStringLiteral("[Log Date]"),    QStringLiteral("0"),
+            QStringLiteral("[Log Address]"), QStringLiteral("0"),
+            QStringLiteral("[Log Subject]"), QStringLiteral("0"),
+            QStringLiteral("[Log Message]"), QStringLiteral("0")};
+}
+
+QByteArray upgradeAppendix(const QByteArray& existing) {
+    QByteArray out;
+    if (!existing.isEmpty() && !existing.endsWith("\r\n")) out.append("\r\n");
+    out.append(textfile::encodeLines(logSection()));
+    return out;
+}
+
+QStringList lines(const Record& r) {
+    const auto number = [](auto value) { return QString::number(value); };
+    const auto boolean = [](bool value) {
+        return QString::fromLatin1(convert::booleanText(value));
+    };
+    return {
+        QStringLiteral("%1 ver %2.%3")
+            .arg(QString::fromLatin1(Module1::programTitle))
+            .arg(Module1::versionMajor)
+            .arg(Module1::versionMinor),
+        QString(),
+        // Key and value, one pair a line.
+        // clang-format off
+        QStringLiteral("[WindowState]"),   number(r.windowState),
+        QStringLiteral("[Top]"),           number(r.placement.top),
+        QStringLiteral("[Left]"),          number(r.placement.left),
+        QStringLiteral("[Height]"),        number(r.placement.height),
+        QStringLiteral("[Width]"),         number(r.placement.width),
+        QStringLiteral("[Terminal]"),      r.terminal,
+        QStringLiteral("[intMaxString]"),  number(r.maxString),
+        QStringLiteral("[Enter]"),         boolean(r.enter),
+        QStringLiteral("[SMTP Server]"),   r.smtpServer,
+        QStringLiteral("[Mail Address]"),  r.mailAddress,
+        QStringLiteral("[Name]"),          r.name,
+        QStringLiteral("[Mail Subject]"),  r.subject,
+        QStringLiteral("[Log Output]"),    boolean(r.logOutput),
+        QStringLiteral("[Log Date]"),      number(r.logDate),
+        QStringLiteral("[Log Address]"),   number(r.logAddress),
+        QStringLiteral("[Log Subject]"),   number(r.logSubject),
+        QStringLiteral("[Log Message]"),   number(r.logMessage),
+        // clang-format on
+    };
+}
+
+QByteArray content(const Record& record) {
+    return textfile::encodeLines(lines(record));
+}
+
+void applyTo(AppState& state, const Stored& s) {
+    keepUnlessEmpty(state.strTerminal, s.terminal);
+    if (s.maxString && *s.maxString >= 0 && *s.maxString <= maxStringLimit)
+        state.intMaxString = *s.maxString;
+    keepUnlessEmpty(state.blnEnter, s.enter);
+    keepUnlessEmpty(state.strSmtpServer, s.smtpServer);
+    keepUnlessEmpty(state.strMailAddress, s.mailAddress);
+    keepUnlessEmpty(state.strName, s.name);
+    keepUnlessEmpty(state.blnLogOutput, s.logOutput);
+    keepUnlessEmpty(state.intLogDate, s.logDate);
+    keepUnlessEmpty(state.intLogAddress, s.logAddress);
+    keepUnlessEmpty(state.intLogSubject, s.logSubject);
+    keepUnlessEmpty(state.intLogMessage, s.logMessage);
+}
+
+Record recordFrom(const AppState& state, const QString& subject, std::int16_t windowState,
+                  const Placement& placement) {
+    Record r;
+    r.windowState = windowState;
+    r.placement = placement;
+    r.terminal = state.strTerminal;
+    r.maxString = state.intMaxString;
+    r.enter = state.blnEnter;
+    r.smtpServer = state.strSmtpServer;
+    r.mailAddress = state.strMailAddress;
+    r.name = state.strName;
+    r.subject = subject;
+    r.logOutput = state.blnLogOutput;
+    r.logDate = state.intLogDate;
+    r.logAddress = state.intLogAddress;
+    r.logSubject = state.intLogSubject;
+    r.logMessage = state.intLogMessage;
+    return r;
+}
+
+int windowStateOf(std::optional<std::int16_t> stored) {
+    if (stored && (*stored == 1 || *stored == 2)) return *stored;
+    return 0;
+}
+
+std::int32_t clampEdge(std::int32_t edge, std::int32_t screenSize) {
+    return edge < 0 || edge > screenSize ? 0 : edge;
+}
+
+std::optional<Stored> read(const QString& path) {
+    const auto bytes = textfile::readBytes(path);
+    if (!bytes) return std::nullopt;
+    QStringList fileLines = textfile::splitLines(cp932::decode(*bytes));
+    if (needsUpgrade(fileLines)) {
+        // Nothing is reported at start-up; a file that cannot take the section still reads.
+        textfile::append(path, upgradeAppendix(*bytes));
+        fileLines.append(logSection());
+    }
+    return parse(fileLines);
+}
+
+} // namespace settingsfile

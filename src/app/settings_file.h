@@ -1,0 +1,106 @@
+// The settings file korinto.ini: its 36 lines, read by position, and the upgrade of the old layout.
+#pragma once
+
+#include "app/app_state.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace settingsfile {
+
+inline constexpr int lineCount = 36;
+
+// The main window's outer placement in twips.
+struct Placement {
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// What a file yields. An item is empty where its line is missing or does not convert, so that
+// item keeps its start-up value.
+struct Stored {
+    std::optional<std::int16_t> windowState;
+    std::optional<std::int32_t> top;
+    std::optional<std::int32_t> left;
+    std::optional<std::int32_t> height;
+    std::optional<std::int32_t> width;
+    std::optional<QString> terminal;
+    std::optional<std::int16_t> maxString;
+    std::optional<bool> enter;
+    std::optional<QString> smtpServer;
+    std::optional<QString> mailAddress;
+    std::optional<QString> name;
+    std::optional<QString> subject;
+    std::optional<bool> logOutput;
+    std::optional<std::int16_t> logDate;
+    std::optional<std::int16_t> logAddress;
+    std::optional<std::int16_t> logSubject;
+    std::optional<std::int16_t> logMessage;
+};
+
+// Everything the writer puts in the file.
+struct Record {
+    std::int16_t windowState = 0; // 0 normal, 1 minimised, 2 maximised
+    Placement placement;          // of the normal state
+    QString terminal;
+    std::int16_t maxString = 0;
+    bool enter = false;
+    QString smtpServer;
+    QString mailAddress;
+    QString name;
+    QString subject;
+    bool logOutput = false;
+    std::int16_t logDate = 0;
+    std::int16_t logAddress = 0;
+    std::int16_t logSubject = 0;
+    std::int16_t logMessage = 0;
+};
+
+// The values of a file's lines, taken by position; key lines and lines past 36 are not read.
+Stored parse(const QStringList& lines);
+
+// A file holds the current layout when any of its lines contains "[Log Output]".
+bool hasCurrentLayout(const QStringList& lines);
+
+// A file without the log section is of the previous layout when it has that layout's 26 lines;
+// a shorter one is cut short, and a section appended to it would land on the wrong lines.
+bool needsUpgrade(const QStringList& lines);
+
+// The ten lines that bring a file of the previous layout up to date, logging off.
+QStringList logSection();
+
+// The bytes to append to a file of the previous layout. A last line without its CR LF gets one
+// first, so the section starts on a line of its own.
+QByteArray upgradeAppendix(const QByteArray& existing);
+
+// The 36 lines, and the file's bytes in code page 932 with CR LF.
+QStringList lines(const Record& record);
+QByteArray content(const Record& record);
+
+// The settings fields of the shared record from what a file gave; a limit outside 0 to 16383
+// keeps the current one.
+void applyTo(AppState& state, const Stored& stored);
+
+// The record to write, from the shared state and the main window.
+Record recordFrom(const AppState& state, const QString& subject, std::int16_t windowState,
+                  const Placement& placement);
+
+// 0 normal, 1 minimised, 2 maximised; anything else, or nothing, opens normal.
+int windowStateOf(std::optional<std::int16_t> stored);
+
+// Moves an edge that lies before the screen or past it back to 0; each edge on its own, and an
+// edge exactly at the screen's size stays.
+std::int32_t clampEdge(std::int32_t edge, std::int32_t screenSize);
+
+// Reads the file at path: nothing when it does not exist or cannot be read. A file of the previous
+// layout gets its log section appended on disk first; the values come from the upgraded lines
+// even when the append fails.
+std::optional<Stored> read(const QString& path);
+
+} // namespace settingsfile

@@ -1,0 +1,114 @@
+// The About box: its texts and layout, its placement, and the keys that close it.
+#include "about/about_box.h"
+
+#include "app/main_window.h"
+#include "counter/body_edit.h"
+#include "platform/fonts.h"
+#include "platform/twips.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AboutBoxTest : public ::testing::Test {
+protected:
+    TempAppDir dir;
+};
+
+TEST_F(AboutBoxTest, ShowsTitleVersionAndTheDesignLayout) {
+    auto* box = new frmAbout;
+    box->load();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    EXPECT_EQ(box->lblTitle->text(), "Korinto");
+    EXPECT_EQ(box->lblVersion->text(), "Ver 3.1");
+    for (QLabel* label :
+         {box->lblTitle, box->lblVersion, box->lblDescription, box->Label1, box->Label2}) {
+        EXPECT_FALSE(label->text().isEmpty());
+        // Each label sizes itself to its text, which must not run off the box.
+        EXPECT_TRUE(box->rect().contains(label->geometry())) << label->text().toStdString();
+    }
+    EXPECT_LE(box->lblTitle->geometry().right(), box->lblVersion->x()) << "title runs into version";
+
+    EXPECT_EQ(box->size(), QSize(twips::toPixels(3735), twips::toPixels(1995)));
+    EXPECT_EQ(box->minimumSize(), box->maximumSize()) << "fixed border";
+    EXPECT_EQ(box->picIcon->geometry(), twips::rect(240, 240, 540, 540));
+    EXPECT_EQ(box->picIcon->palette().color(QPalette::Window), QColor(255, 255, 192));
+    EXPECT_TRUE(box->picIcon->autoFillBackground());
+    EXPECT_EQ(box->lblTitle->pos(), QPoint(twips::toPixels(1320), twips::toPixels(240)));
+    EXPECT_EQ(box->lblVersion->pos(), QPoint(twips::toPixels(2280), twips::toPixels(240)));
+    EXPECT_EQ(box->lblDescription->pos(), QPoint(twips::toPixels(960), twips::toPixels(600)));
+    EXPECT_EQ(box->Label1->pos(), QPoint(twips::toPixels(120), twips::toPixels(960)));
+    EXPECT_EQ(box->Label2->pos(), QPoint(twips::toPixels(120), twips::toPixels(1200)));
+    EXPECT_EQ(box->cmdOK->geometry(), twips::rect(1177, 1560, 1380, 345));
+    EXPECT_EQ(box->lblTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(box->lblTitle->font().bold());
+    EXPECT_EQ(box->lblTitle->font().pointSizeF(), 12.0);
+    EXPECT_FALSE(box->lblVersion->font().bold());
+    EXPECT_EQ(box->lblVersion->font().family(), fonts::japanese(12).family());
+    EXPECT_EQ(box->lblVersion->font().pointSizeF(), 12.0);
+    EXPECT_TRUE(box->cmdOK->isDefault());
+
+    const Qt::WindowFlags flags = box->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint) << "no control box";
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog) << "a dialog stays off the taskbar";
+}
+
+TEST_F(AboutBoxTest, CentredOnTheScreen) {
+    auto* box = new frmAbout;
+    box->load();
+    const int left = twips::screenWidth() / 2 - box->twipsWidth() / 2;
+    const int top = twips::screenHeight() / 2 - box->twipsHeight() / 2;
+    EXPECT_NEAR(box->twipsLeft(), left, twips::perPixel);
+    EXPECT_NEAR(box->twipsTop(), top, twips::perPixel);
+}
+
+TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
+    auto* main = new Form1;
+    main->load();
+    main->show();
+    const struct {
+        const char* name;
+        Qt::Key key; // Key_unknown: a click on OK
+    } cases[] = {{"Escape", Qt::Key_Escape}, {"Enter", Qt::Key_Return}, {"OK", Qt::Key_unknown}};
+    for (const auto& c : cases) {
+        QString script = "the box did not appear modal";
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (!QTest::qWaitForWindowActive(box)) {
+                script = "the box never became active";
+                box->unload();
+                return;
+            }
+            QWidget* focus = QApplication::focusWidget();
+            if (c.key == Qt::Key_unknown) {
+                box->cmdOK->click();
+            } else if (!focus || focus->window() != box) {
+                script = "the focus was not in the box";
+                box->unload();
+                return;
+            } else {
+                QTest::keyClick(focus, c.key);
+            }
+            script = "ran";
+        });
+        // A box that stays open would otherwise hold the test until its time-out.
+        QTimer::singleShot(3000, main, [] {
+            if (auto* box = qobject_cast<frmAbout*>(QApplication::activeModalWidget())) box->hide();
+        });
+        main->mnuAbout->trigger();
+        EXPECT_EQ(script, "ran") << c.name;
+        EXPECT_EQ(Form::loaded<frmAbout>(), nullptr) << c.name << ": still loaded";
+        EXPECT_EQ(main->Text1->text(), "") << c.name << ": the key reached the main window";
+    }
+}
+
+} // namespace

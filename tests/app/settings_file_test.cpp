@@ -1,0 +1,313 @@
+// The settings file: writer and reader line for line, the old layout's upgrade, damaged files.
+#include "app/settings_file.h"
+
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace settingsfile;
+
+// The start-up values before the file is read.
+AppState startUpState() {
+    AppState s;
+    s.intMaxString = 250;
+    s.strTerminal = QStringLiteral("NoLimit");
+    return s;
+}
+
+QString opt(const std::optional<std::int32_t>& v) {
+    return v ? QString::number(*v) : "-";
+}
+
+// What a file gives the program: the window's items as read, the settings as applied.
+std::string summary(const Stored& stored) {
+    AppState s = startUpState();
+    applyTo(s, stored);
+    return QStringLiteral("state=%1 top=%2 left=%3 height=%4 width=%5 | %6 %7 %8 | %9 %10 %11 | "
+                          "subject=%12 | log=%13 %14%15%16%17")
+        .arg(windowStateOf(stored.windowState))
+        .arg(opt(stored.top), opt(stored.left), opt(stored.height), opt(stored.width))
+        .arg(s.strTerminal)
+        .arg(s.intMaxString)
+        .arg(s.blnEnter ? "True" : "False")
+        .arg(s.strSmtpServer, s.strMailAddress, s.strName, stored.subject.value_or("-"))
+        .arg(s.blnLogOutput ? "True" : "False")
+        .arg(s.intLogDate)
+        .arg(s.intLogAddress)
+        .arg(s.intLogSubject)
+        .arg(s.intLogMessage)
+        .toStdString();
+}
+
+const char* const defaultsSummary =
+    "state=0 top=- left=- height=- width=- | NoLimit 250 False |    | subject=- | log=False 0000";
+
+// A current file in the writer's layout, with one line replaced where a case asks.
+QStringList sampleLines() {
+    return {"Korinto ver 3.1", "",
+            "[WindowState]",   "0",
+            "[Top]",           "1200",
+            "[Left]",          "37500",
+            "[Height]",        "4500",
+            "[Width]",         "6600",
+            "[Terminal]",      "i-mode",
+            "[intMaxString]",  "250",
+            "[Enter]",         "True",
+            "[SMTP Server]",   "smtp.example.jp:587",
+            "[Mail Address]",  "me@example.jp",
+            "[Name]",          "山田 花子",
+            "[Mail Subject]",  "件名 ～テスト",
+            "[Log Output]",    "True",
+            "[Log Date]",      "1",
+            "[Log Address]",   "0",
+            "[Log Subject]",   "1",
+            "[Log Message]",   "1"};
+}
+const char* const sampleSummary =
+    "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 250 True | smtp.example.jp:587 "
+    "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011";
+
+QStringList sampleWith(int lineNumber, const QString& value) {
+    QStringList lines = sampleLines();
+    lines[lineNumber - 1] = value;
+    return lines;
+}
+
+TEST(SettingsFile, WritesThirtySixLinesInCodePage932WithCrLf) {
+    AppState s = startUpState();
+    const Record r = recordFrom(s, QString(), 0, Placement{300, 450, 4500, 6600});
+    const QByteArray expected =
+        "Korinto ver 3.1\r\n\r\n[WindowState]\r\n0\r\n[Top]\r\n300\r\n[Left]\r\n450\r\n"
+        "[Height]\r\n4500\r\n[Width]\r\n6600\r\n[Terminal]\r\nNoLimit\r\n[intMaxString]\r\n250\r\n"
+        "[Enter]\r\nFalse\r\n[SMTP Server]\r\n\r\n[Mail Address]\r\n\r\n[Name]\r\n\r\n"
+        "[Mail Subject]\r\n\r\n[Log Output]\r\nFalse\r\n[Log Date]\r\n0\r\n[Log Address]\r\n0\r\n"
+        "[Log Subject]\r\n0\r\n[Log Message]\r\n0\r\n";
+    EXPECT_EQ(content(r), expected);
+    EXPECT_EQ(lines(r).size(), lineCount);
+}
+
+TEST(SettingsFile, EveryValueSurvivesTheRoundTrip) {
+    AppState s;
+    s.strTerminal = QStringLiteral("J-Phone");
+    s.intMaxString = 157;
+    s.blnEnter = true;
+    s.strSmtpServer = QStringLiteral(" [::1]:2525 ");
+    s.strMailAddress = QStringLiteral("me@example.jp");
+    s.strName = QStringLiteral("髙橋 ｱｲｳ");
+    s.blnLogOutput = true;
+    s.intLogDate = 1;
+    s.intLogAddress = 1;
+    s.intLogSubject = 0;
+    s.intLogMessage = 1;
+    const Placement p{-450, 37500, 9000, 12345};
+    const Record written = recordFrom(s, QStringLiteral("件名～"), 2, p);
+
+    const Stored back = parse(textfile::splitLines(cp932::decode(content(written))));
+    AppState read = startUpState();
+    applyTo(read, back);
+    EXPECT_EQ(back.windowState, 2);
+    EXPECT_EQ((Placement{*back.top, *back.left, *back.height, *back.width}), p);
+    EXPECT_EQ(back.subject, QStringLiteral("件名～"));
+    EXPECT_EQ(content(recordFrom(read, *back.subject, 2, p)), content(written));
+}
+
+TEST(SettingsFile, ReadsByPositionAndForgivesWhatDoesNotConvert) {
+    const struct {
+        const char* name;
+        QStringList lines;
+        const char* summary;
+    } cases[] = {
+        {"sample", sampleLines(), sampleSummary},
+        {"no lines at all", {}, defaultsSummary},
+        {"key lines edited or translated",
+         [] {
+             QStringList l = sampleLines();
+             for (int i = 2; i < l.size(); i += 2)
+                 l[i] = QStringLiteral("[キー%1]").arg(i);
+             l[0] = "Other program ver 9.99";
+             return l;
+         }(),
+         sampleSummary},
+        {"blanks around numbers and booleans",
+         [] {
+             QStringList l = sampleWith(16, " 157 ");
+             l[5] = "\t-300 ";
+             l[17] = " false ";
+             l[29] = " 0 ";
+             return l;
+         }(),
+         "state=0 top=-300 left=37500 height=4500 width=6600 | i-mode 157 False | "
+         "smtp.example.jp:587 me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 0011"},
+        {"fractions round half to even", sampleWith(16, "2.5"),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 2 True | smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"booleans in any case, or numbers",
+         [] {
+             QStringList l = sampleWith(18, "tRUE");
+             l[27] = "0";
+             return l;
+         }(),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 250 True | "
+         "smtp.example.jp:587 me@example.jp 山田 花子 | subject=件名 ～テスト | log=False 1011"},
+        {"limit above 16383 keeps 250", sampleWith(16, "16384"),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 250 True | "
+         "smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"negative limit keeps 250", sampleWith(16, "-1"),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 250 True | "
+         "smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"limit 16383 is kept", sampleWith(16, "16383"),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 16383 True | "
+         "smtp.example.jp:587 me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"maximised", sampleWith(4, "2"),
+         "state=2 top=1200 left=37500 height=4500 width=6600 | i-mode 250 True | "
+         "smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"state 3 opens normal", sampleWith(4, "3"), sampleSummary},
+        {"state that is no number opens normal", sampleWith(4, "Maximized"), sampleSummary},
+        {"geometry past 16 bits", sampleWith(12, "2147483647"),
+         "state=0 top=1200 left=37500 height=4500 width=2147483647 | i-mode 250 True | "
+         "smtp.example.jp:587 me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"geometry past 32 bits is not read", sampleWith(12, "2147483648"),
+         "state=0 top=1200 left=37500 height=4500 width=- | i-mode 250 True | smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"a log switch past 16 bits keeps 0 and the rest still read", sampleWith(30, "40000"),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 250 True | "
+         "smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 0011"},
+        {"a value moved to another line is read as that line", sampleWith(14, "250"),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | 250 250 True | smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+        {"truncated after line 15", sampleLines().mid(0, 15),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 250 False |    | subject=- | "
+         "log=False 0000"},
+        {"lines after 36 are ignored", sampleLines() + QStringList{"[Extra]", "99"}, sampleSummary},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(summary(parse(c.lines)), std::string(c.summary)) << c.name;
+}
+
+TEST(SettingsFile, UpgradesOnlyTheOldLayoutRecognisedByLogOutputAnywhere) {
+    QStringList inSubject = sampleLines().mid(0, 26);
+    inSubject[25] = "re: [Log Output] の件";
+    QStringList otherCase = sampleLines().mid(0, 26);
+    otherCase[25] = "[log output]";
+    const struct {
+        const char* name;
+        QStringList lines;
+        bool current, upgrade;
+    } cases[] = {
+        {"current", sampleLines(), true, false},
+        {"previous layout", sampleLines().mid(0, 26), false, true},
+        {"longer, still without the section", sampleLines().mid(0, 26) << "x", false, true},
+        {"inside the subject", inSubject, true, false},
+        {"the key in other letter case", otherCase, false, true},
+        {"cut short: no section on the wrong lines", sampleLines().mid(0, 25), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hasCurrentLayout(c.lines), c.current) << c.name;
+        EXPECT_EQ(needsUpgrade(c.lines), c.upgrade) << c.name;
+    }
+}
+
+TEST(SettingsFile, ScreenClampMovesOnlyEdgesOffTheScreen) {
+    const struct {
+        std::int32_t edge, screen, expected;
+    } cases[] = {{-300, 15360, 0},      {-1, 15360, 0},    {0, 15360, 0},
+                 {15360, 15360, 15360}, {15361, 15360, 0}, {37500, 57600, 37500}};
+    for (const auto& c : cases)
+        EXPECT_EQ(clampEdge(c.edge, c.screen), c.expected) << c.edge;
+}
+
+class SettingsFileOnDisk : public ::testing::Test {
+protected:
+    TempAppDir dir;
+    QString path() const { return dir.file("korinto.ini"); }
+};
+
+TEST_F(SettingsFileOnDisk, MissingFileGivesNothing) {
+    EXPECT_FALSE(read(path()).has_value());
+    EXPECT_FALSE(dir.exists("korinto.ini"));
+}
+
+TEST_F(SettingsFileOnDisk, PreviousLayoutGetsTheLogSectionAppended) {
+    QStringList old = sampleLines().mid(0, 26);
+    const QByteArray oldBytes = textfile::encodeLines(old);
+    for (const bool finalCrLf : {true, false}) {
+        dir.write("korinto.ini", finalCrLf ? oldBytes : oldBytes.chopped(2));
+        const auto stored = read(path());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(dir.read("korinto.ini"), oldBytes + textfile::encodeLines(logSection()))
+            << "final CR LF " << finalCrLf;
+        EXPECT_EQ(summary(*stored),
+                  std::string("state=0 top=1200 left=37500 height=4500 width=6600 | i-mode "
+                              "250 True | smtp.example.jp:587 me@example.jp 山田 花子 | "
+                              "subject=件名 ～テスト | log=False 0000"));
+        // A second start finds the current layout and leaves the file alone.
+        read(path());
+        EXPECT_EQ(dir.read("korinto.ini").count("[Log Output]"), 1);
+    }
+}
+
+TEST_F(SettingsFileOnDisk, LogOutputInsideTheSubjectCountsAsCurrent) {
+    QStringList old = sampleLines().mid(0, 26);
+    old[25] = "[Log Output]";
+    const QByteArray bytes = textfile::encodeLines(old);
+    dir.write("korinto.ini", bytes);
+    const auto stored = read(path());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(dir.read("korinto.ini"), bytes);
+    EXPECT_EQ(stored->subject, "[Log Output]");
+    EXPECT_FALSE(stored->logOutput.has_value());
+}
+
+TEST_F(SettingsFileOnDisk, DamagedFilesReadWhatTheyCan) {
+    const QByteArray sample = textfile::encodeLines(sampleLines());
+    QByteArray invalidBytes = sample;
+    // 0x81 0x20 and a lone 0xFF are not code page 932: the limit line and the name line.
+    invalidBytes.replace("\r\n250\r\n", "\r\n2\x81\x20"
+                                        "50\r\n");
+    invalidBytes.replace(cp932::encode(u"山田 花子"), QByteArray("\xff\xff"));
+    QByteArray hugeLine = sample;
+    hugeLine.replace("\r\n1200\r\n", "\r\n" + QByteArray(10 * 1024 * 1024, '7') + "\r\n");
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919 + 13) % 256));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* summary;
+    } cases[] = {
+        {"cut in the middle of line 16", sample.left(sample.indexOf("250") + 1),
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 2 False |    | subject=- | "
+         "log=False 0000"},
+        {"invalid code page 932 bytes", invalidBytes,
+         "state=0 top=1200 left=37500 height=4500 width=6600 | i-mode 250 True | "
+         "smtp.example.jp:587 "
+         "me@example.jp \uFFFD\uFFFD | subject=件名 ～テスト | log=True 1011"},
+        {"a 10 MB line", hugeLine,
+         "state=0 top=- left=37500 height=4500 width=6600 | i-mode 250 True | smtp.example.jp:587 "
+         "me@example.jp 山田 花子 | subject=件名 ～テスト | log=True 1011"},
+    };
+    for (const auto& c : cases) {
+        dir.write("korinto.ini", c.bytes);
+        const auto stored = read(path());
+        ASSERT_TRUE(stored) << c.name;
+        EXPECT_EQ(dir.read("korinto.ini"), c.bytes) << c.name << ": the file was changed";
+        EXPECT_EQ(summary(*stored), std::string(c.summary)) << c.name;
+    }
+
+    // Garbage reads without a crash, and is not taken for the old layout.
+    dir.write("korinto.ini", garbage);
+    ASSERT_TRUE(read(path()));
+    EXPECT_EQ(dir.read("korinto.ini"), garbage);
+}
+
+} // namespace
