@@ -110,18 +110,34 @@ void Form::setTwipsHeight(int value) {
     resize(width(), qMax(0, twips::toPixels(value) - frameExtra().height()));
 }
 
-void Form::centreOver(const Form& parent, bool vertically) {
+void Form::placeAgainst(const Anchor& a) {
     // Single-precision halves, as the placement has always been computed.
-    const float top = vertically ? parent.twipsTop() + parent.twipsHeight() / 2.0f - twipsHeight() / 2.0f
-                                 : float(parent.twipsTop());
-    const float left = parent.twipsLeft() + parent.twipsWidth() / 2.0f - twipsWidth() / 2.0f;
+    const float top = a.vertically ? a.top + a.height / 2.0f - twipsHeight() / 2.0f : float(a.top);
+    const float left = a.left + a.width / 2.0f - twipsWidth() / 2.0f;
     moveTwips(int(std::lround(left)), int(std::lround(top)));
+    if (!frameExtra().isNull()) anchor_.reset();
+}
+
+void Form::centreOver(const Form& parent, bool vertically) {
+    anchor_ = Anchor{parent.twipsLeft(), parent.twipsTop(), parent.twipsWidth(),
+                     parent.twipsHeight(), vertically};
+    placeAgainst(*anchor_);
 }
 
 void Form::centreOnScreen() {
-    const float top = twips::screenHeight() / 2.0f - twipsHeight() / 2.0f;
-    const float left = twips::screenWidth() / 2.0f - twipsWidth() / 2.0f;
-    moveTwips(int(std::lround(left)), int(std::lround(top)));
+    anchor_ = Anchor{0, 0, twips::screenWidth(), twips::screenHeight(), true};
+    placeAgainst(*anchor_);
+}
+
+bool Form::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    if (anchor_ && isVisible() && !frameExtra().isNull() &&
+        (e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize)) {
+        const Anchor anchor = *anchor_;
+        anchor_.reset();
+        placeAgainst(anchor);
+    }
+    return handled;
 }
 
 void Form::setClientSizeTwips(int w, int h) { resize(twips::toPixels(w), twips::toPixels(h)); }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QString>
 #include <functional>
+#include <optional>
 
 
 class Form : public QDialog {
@@ -81,12 +82,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void reject() override;
+    bool event(QEvent* event) override;
 
     // Extra width and height of the frame around the widget, in pixels (0 before the
     // window system has framed the window).
     QSize frameExtra() const;
 
 private:
+    struct Anchor {
+        int left, top, width, height; // the parent's outer geometry, or the screen's
+        bool vertically;
+    };
+    void placeAgainst(const Anchor& anchor);
+
+    // Placement uses the outer size, which is known only once the window system has framed the
+    // window; until then it is redone against the same anchor when the frame appears.
+    std::optional<Anchor> anchor_;
     bool loaded_ = false;
     bool unloading_ = false;
     bool inModal_ = false;
