@@ -1,0 +1,34 @@
+// Which addresses the transport will put on the wire, and the server text taken apart.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace mailaddr {
+
+// Printable ASCII, exactly one "@" with text on both sides, and no blank, control character,
+// "<" or ">": nothing that could end an SMTP command line or smuggle in a second one.
+bool isSendable(QStringView address);
+
+// The recipients of a ";"-separated list, or nothing when any one of them is not sendable.
+std::optional<QStringList> splitRecipients(const QString& list);
+
+// The part after the "@".
+QString domainOf(const QString& address);
+
+struct Server {
+    QString host; // without brackets, also for IPv6
+    int port = 25;
+    bool ipv6 = false;
+};
+
+// "host", "host:port" or "[IPv6]:port" (blanks around the text allowed); port 25 by default.
+std::optional<Server> parseServer(const QString& text);
+
+// The submission URL, built with libcurl's URL API: smtps on port 465, smtp otherwise, with the
+// EHLO name as its path. Nothing when libcurl refuses the host or the name.
+std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName);
+
+} // namespace mailaddr

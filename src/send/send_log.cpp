@@ -1,0 +1,59 @@
+// Building and appending send log records.
+#include "send/send_log.h"
+
+#include "app/main_window.h"
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+#include "platform/ui_services.h"
+
+#include <QAction>
+#include <QDir>
+
+QString generalDateTime(const QDateTime& time, const QLocale& locale) {
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (!timeFormat.contains(u's')) {
+        // Short time forms stop at the minutes; the log wants the seconds as well.
+        const qsizetype last = timeFormat.lastIndexOf(u'm');
+        if (last >= 0) {
+            qsizetype first = last;
+            while (first > 0 && timeFormat[first - 1] == u'm')
+                --first;
+            const QChar before = first > 0 ? timeFormat[first - 1] : QChar(u':');
+            const QChar separator = before.isLetter() || before == u'\'' ? QChar(u':') : before;
+            timeFormat.insert(last + 1, QString(separator) + QStringLiteral("ss"));
+        }
+    }
+    return locale.toString(time.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(time.time(), timeFormat);
+}
+
+QString sendLogRecord(const AppState& s, const QString& dateText) {
+    QString out;
+    const auto line = [&out](const QString& text) { out += text + QStringLiteral("\r\n"); };
+    if (s.intLogDate == 1) line(QStringLiteral("Date   : ") + dateText);
+    if (s.intLogAddress == 1) line(QStringLiteral("To     : ") + s.strSendTo);
+    if (s.intLogSubject == 1) line(QStringLiteral("Subject: ") + s.strSubject);
+    if (s.intLogMessage == 1) {
+        line(QStringLiteral("Message: "));
+        line(s.strMessage);
+    }
+    line(QString());
+    line(QStringLiteral("@@") + QString(75, u'-') + QStringLiteral("@@"));
+    line(QString());
+    return out;
+}
+
+QString logFailureMessage(const QString& path) {
+    return QStringLiteral("次のファイルに書き込めませんでした。\n") +
+           QDir::toNativeSeparators(path);
+}
+
+bool appendSendLog(const AppState& s) {
+    const QString record = sendLogRecord(s, generalDateTime(QDateTime::currentDateTime()));
+    if (!textfile::append(s.strLogPath, cp932::encode(record))) {
+        ui::messageBox(logFailureMessage(s.strLogPath), QStringLiteral("Korinto - エラー"));
+        return false;
+    }
+    if (Form1* main = Form::loaded<Form1>()) main->mnuLog->setEnabled(true);
+    return true;
+}

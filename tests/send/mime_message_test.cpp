@@ -1,0 +1,126 @@
+// The MIME writer: folding and encoded words, charset choice, body encoding, the Date value.
+#include "send/mime_message.h"
+
+#include "qt_printing.h"
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+namespace {
+
+QString fromCharset(const QByteArray& bytes, const char* charset) {
+    iconv_t cd = iconv_open("UTF-8", charset);
+    QByteArray in = bytes, out(bytes.size() * 4 + 4, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = size_t(in.size()), ol = size_t(out.size());
+    const bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1);
+    iconv_close(cd);
+    return ok ? QString::fromUtf8(out.left(out.size() - qsizetype(ol))) : QStringLiteral("<bad>");
+}
+
+// Decodes each encoded word of a folded field on its own and joins the results.
+QString decodeWords(const QByteArray& field) {
+    static const QRegularExpression word(QStringLiteral(R"(=\?([^?]+)\?B\?([^?]*)\?=)"));
+    QString out;
+    for (const auto& m : word.globalMatch(QString::fromLatin1(field))) {
+        const QByteArray bytes = QByteArray::fromBase64(m.captured(2).toLatin1());
+        if (bytes.lastIndexOf('\x1b') != bytes.lastIndexOf("\x1b(B"))
+            return QStringLiteral("<open>");
+        out += fromCharset(bytes, m.captured(1).toLatin1().constData());
+    }
+    return out;
+}
+
+TEST(MimeFieldTest, WordsFillLinesCloseToTheLimitAndDecodeAlone) {
+    const QString iso = QStringLiteral("携帯電話あての短いメール、ABC def 123。");
+    const QString utf = QStringLiteral("①ｶﾀｶﾅと漢字😀");
+    for (const QString& unit : {iso, utf}) {
+        for (int repeat = 1; repeat <= 12; ++repeat) {
+            const QString text = unit.repeated(repeat);
+            const QByteArray field = mime::unstructuredField("Subject", text);
+            const QList<QByteArray> lines = field.split('\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+                EXPECT_LE(line.size(), 76) << line.constData();
+                if (i + 1 < lines.size()) {
+                    EXPECT_TRUE(lines[i].endsWith('\r')) << "bare LF";
+                    EXPECT_GE(line.size(), 66) << "line left short: " << line.constData();
+                }
+                if (i > 0) {
+                    EXPECT_TRUE(line.startsWith(' '));
+                }
+            }
+            EXPECT_EQ(decodeWords(field), text) << field.constData();
+            EXPECT_TRUE(field.contains(unit == iso ? "=?ISO-2022-JP?B?" : "=?UTF-8?B?"));
+        }
+    }
+}
+
+TEST(MimeFieldTest, PlainAsciiStaysPlainOnlyWhenItReadsBackTheSame) {
+    EXPECT_EQ(mime::unstructuredField("Subject", "Hello world"), "Subject: Hello world");
+    EXPECT_EQ(mime::unstructuredField("Subject", ""), "Subject:");
+    for (const char* s : {" lead", "trail ", "two  blanks", "=?utf-8?B?eA==?="})
+        EXPECT_TRUE(mime::unstructuredField("Subject", s).contains("=?ISO-2022-JP?B?")) << s;
+    EXPECT_EQ(mime::mailboxField("From", "Taro Yamada", "me@example.jp"),
+              "From: Taro Yamada <me@example.jp>");
+    EXPECT_EQ(mime::mailboxField("From", "", "me@example.jp"), "From: me@example.jp");
+    EXPECT_TRUE(mime::mailboxField("From", "Yamada, Taro", "a@b").startsWith("From: =?"));
+    const QByteArray folded =
+        mime::mailboxField("From", QStringLiteral("山田"), QString(60, u'a') + "@example.jp");
+    EXPECT_TRUE(folded.contains("?=\r\n <aaaa")) << folded.constData();
+}
+
+TEST(MimeCharsetTest, TwinsBecomeJisFormsAndOnlyStrictIso2022JpIsUsed) {
+    EXPECT_EQ(mime::jisForms(QStringLiteral("～∥－￠￡￢＋")), QStringLiteral("〜‖−¢£¬＋"));
+    struct Case {
+        QString text;
+        mime::Charset charset;
+    };
+    const Case cases[] = {
+        {"ascii", mime::Charset::Iso2022Jp},
+        {QStringLiteral("漢字〜‖−¢£¬―"), mime::Charset::Iso2022Jp},
+        {QStringLiteral("ｶﾅ"), mime::Charset::Utf8}, // never turned into full-width kana
+        {QStringLiteral("①"), mime::Charset::Utf8},  // a code page 932 extension
+        {QStringLiteral("～"), mime::Charset::Utf8}, // the code page form itself
+        {QStringLiteral("a\x1b$Bb"), mime::Charset::Utf8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mime::charsetFor(c.text), c.charset) << qPrintable(c.text);
+}
+
+TEST(MimeBodyTest, SevenBitJisLinesOrBase64) {
+    const mime::Body jis = mime::encodeBody(QStringLiteral("一行目\r\nabc\n三行目\r"));
+    EXPECT_EQ(jis.charset, mime::Charset::Iso2022Jp);
+    EXPECT_EQ(jis.transferEncoding, "7bit");
+    const QList<QByteArray> lines = jis.bytes.split('\n');
+    ASSERT_EQ(lines.size(), 5) << "four lines: a lone LF and a lone CR became line ends";
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].endsWith('\r'));
+        EXPECT_TRUE(!lines[i].contains('\x1b') || lines[i].endsWith("\x1b(B\r"));
+    }
+    EXPECT_EQ(fromCharset(jis.bytes, "ISO-2022-JP"),
+              QStringLiteral("一行目\r\nabc\r\n三行目\r\n\r\n"));
+
+    EXPECT_EQ(mime::encodeBody(QString(998, u'a')).transferEncoding, "7bit");
+    const mime::Body longLine = mime::encodeBody(QString(999, u'a'));
+    EXPECT_EQ(longLine.transferEncoding, "base64");
+    EXPECT_EQ(longLine.charset, mime::Charset::Iso2022Jp);
+    for (const QByteArray& l : longLine.bytes.split('\n'))
+        EXPECT_LE(l.size(), 77);
+
+    const mime::Body utf = mime::encodeBody(QStringLiteral("①\r\n.x"));
+    EXPECT_EQ(utf.charset, mime::Charset::Utf8);
+    EXPECT_EQ(utf.transferEncoding, "base64");
+    EXPECT_EQ(QByteArray::fromBase64(utf.bytes), QStringLiteral("①\r\n.x\r\n").toUtf8());
+}
+
+TEST(MimeDateTest, LocalTimeWithItsOffset) {
+    const QDateTime tokyo(QDate(2026, 12, 22), QTime(1, 37, 21), Qt::OffsetFromUTC, 9 * 3600);
+    EXPECT_EQ(mime::dateValue(tokyo), "Tue, 22 Dec 2026 01:37:21 +0900");
+    const QDateTime west(QDate(2027, 3, 7), QTime(23, 5, 9), Qt::OffsetFromUTC, -(3 * 3600 + 1800));
+    EXPECT_EQ(mime::dateValue(west), "Sun, 7 Mar 2027 23:05:09 -0330");
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The send log: the record by its switches, the date form, appending and the log menu entry.
+#include "send/send_log.h"
+
+#include "app/main_window.h"
+#include "support/test_support.h"
+
+#include "qt_printing.h"
+#include <QAction>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString separator = QStringLiteral("@@") + QString(75, u'-') + QStringLiteral("@@");
+
+TEST(SendLogTest, RecordLinesFollowTheSwitches) {
+    struct Case {
+        const char* label;
+        std::int16_t date, address, subject, message;
+        QString body;
+        QString expected;
+    };
+    const QString tail = "\r\n" + separator + "\r\n\r\n";
+    const Case cases[] = {
+        {"all", 1, 1, 1, 1, QStringLiteral("一行目\r\n二行目"),
+         QStringLiteral("Date   : D\r\nTo     : a@b;c@d\r\nSubject: 件名\r\nMessage: \r\n"
+                        "一行目\r\n二行目\r\n") +
+             tail},
+        {"none, and 2 is not 1", 0, 2, 0, -1, QStringLiteral("x"), tail},
+        {"empty body", 0, 0, 0, 1, QString(), QStringLiteral("Message: \r\n\r\n") + tail},
+        {"body ending in a line break", 0, 0, 1, 1, QStringLiteral("x\r\n"),
+         QStringLiteral("Subject: 件名\r\nMessage: \r\nx\r\n\r\n") + tail},
+    };
+    for (const Case& c : cases) {
+        AppState s;
+        s.intLogDate = c.date;
+        s.intLogAddress = c.address;
+        s.intLogSubject = c.subject;
+        s.intLogMessage = c.message;
+        s.strSendTo = QStringLiteral("a@b;c@d");
+        s.strSubject = QStringLiteral("件名");
+        s.strMessage = c.body;
+        EXPECT_EQ(sendLogRecord(s, QStringLiteral("D")), c.expected) << c.label;
+    }
+}
+
+TEST(SendLogTest, DateIsTheShortDateAndTheTimeWithSeconds) {
+    const QDateTime t(QDate(2026, 12, 22), QTime(1, 37, 21));
+    EXPECT_EQ(generalDateTime(t, QLocale(QLocale::Japanese, QLocale::Japan)),
+              QStringLiteral("2026/12/22 1:37:21"));
+    EXPECT_EQ(generalDateTime(t, QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("22.12.26 01:37:21"));
+    EXPECT_EQ(generalDateTime(t, QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("12/22/26 1:37:21 AM"));
+}
+
+TEST(SendLogTest, AppendsInCodePage932AndEnablesTheLogEntry) {
+    TempAppDir dir;
+    auto* main = new Form1;
+    main->load();
+    AppState& s = Module1::state();
+    s.strSubject = QStringLiteral("件名～");
+    s.intLogSubject = 1;
+    dir.write("mail.log", "old\r\n");
+    ASSERT_FALSE(main->mnuLog->isEnabled());
+
+    EXPECT_TRUE(appendSendLog(s));
+    EXPECT_TRUE(appendSendLog(s));
+    const QByteArray record = sjis("Subject: 件名～\r\n\r\n" + separator + "\r\n\r\n");
+    EXPECT_EQ(dir.read("mail.log"), "old\r\n" + record + record);
+    EXPECT_TRUE(main->mnuLog->isEnabled());
+}
+
+TEST(SendLogTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
+    TempAppDir dir;
+    auto* main = new Form1;
+    main->load();
+    AppState& s = Module1::state();
+    s.strLogPath = dir.file("mail.log");
+    QDir(dir.path()).mkdir("mail.log"); // a folder where the file should be
+    MessageBoxSpy boxes;
+    EXPECT_FALSE(appendSendLog(s));
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, logFailureMessage(s.strLogPath));
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
+    EXPECT_FALSE(main->mnuLog->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+// Test SMTP servers on 127.0.0.1, run by smtp_peer.py, and the reader of what they received.
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class SmtpPeer {
+public:
+    // Debian's aiosmtpd keeping every message; with a certificate it offers STARTTLS.
+    static std::unique_ptr<SmtpPeer> sink(const QString& certificate = QString());
+    // A scripted server failing in one way: refuse, silent, mail451, rcpt550,
+    // second_rcpt550, data554, silent_after_data, drop.
+    static std::unique_ptr<SmtpPeer> fault(const QString& mode);
+    ~SmtpPeer();
+
+    int port() const { return port_; }
+    QString server() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    bool started() const { return port_ > 0; }
+
+    // Messages received so far, in order: the decoded reading of each.
+    QList<QJsonObject> messages() const;
+    // The raw bytes and the envelope (from, to, ehlo) of message n (from 1).
+    QByteArray raw(int n) const;
+    QJsonObject envelope(int n) const;
+    // Everything the scripted server heard.
+    QString heard() const;
+
+private:
+    SmtpPeer() = default;
+    bool start(const QStringList& args);
+
+    QProcess process_;
+    QTemporaryDir dir_;
+    int port_ = 0;
+};

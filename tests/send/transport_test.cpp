@@ -1,0 +1,203 @@
+// The transport against real SMTP servers on loopback: what arrives, what fails, what is refused.
+#include "send/nmail.h"
+
+#include "send/send_window.h"
+#include "smtp_peer.h"
+#include "support/test_support.h"
+
+#include "qt_printing.h"
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Mail {
+    QString to = QStringLiteral("you@example.net");
+    QString from = QStringLiteral("me@example.jp");
+    QString name;
+    QString subject;
+    QString body;
+    QString header; // the block Form4 would build, unless set
+};
+
+std::int32_t send(const QString& server, const Mail& m) {
+    const QByteArray header = sjis(m.header.isNull() ? sendHeaderBlock(m.name, m.from) : m.header);
+    return NMailSmtpSendMail(sjis(server).constData(), sjis(m.to).constData(), nullptr, nullptr,
+                             sjis(m.from).constData(), sjis(m.subject).constData(),
+                             sjis(m.body).constData(), header.constData(), nullptr, 1);
+}
+
+QString lf(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+struct RoundTrip {
+    const char* label;
+    QString name, subject, body;
+    const char* charset; // of the body
+    const char* encoding;
+};
+
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class DeliveryTest : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(DeliveryTest, ArrivesDecodingToWhatWasTyped) {
+    const RoundTrip& c = GetParam();
+    const auto peer = SmtpPeer::sink();
+    ASSERT_TRUE(peer->started());
+    Mail m;
+    m.name = c.name;
+    m.subject = c.subject;
+    m.body = c.body;
+    ASSERT_EQ(send(peer->server(), m), 0) << nmail::lastSend().error;
+
+    const QList<QJsonObject> got = peer->messages();
+    ASSERT_EQ(got.size(), 1);
+    const QJsonObject& msg = got[0];
+    EXPECT_EQ(msg["from_name"].toString(), c.name);
+    EXPECT_EQ(msg["from_address"].toString(), "me@example.jp");
+    EXPECT_EQ(msg["subject"].toString(), c.subject);
+    EXPECT_EQ(msg["body"].toString(), lf(c.body) + "\n");
+    EXPECT_EQ(msg["content_type"].toString(), QStringLiteral("text/plain;") + c.charset);
+    EXPECT_EQ(msg["transfer_encoding"].toString(), c.encoding);
+    EXPECT_FALSE(msg["bare_line_break"].toBool());
+    EXPECT_LE(msg["longest_header_line"].toInt(), 76);
+    QStringList headers;
+    for (const auto& h : msg["headers"].toArray())
+        headers << h.toString();
+    for (const char* h : {"Date", "Message-ID", "MIME-Version", "To", "X-Mailer", "Reply-To"})
+        EXPECT_TRUE(headers.contains(h)) << h;
+    EXPECT_FALSE(peer->raw(1).contains("\x1b(I")) << "half-width katakana in JIS X 0201";
+
+    // Every encoded word stands alone: at most 75 characters, decodable by itself.
+    for (const char* field : {"subject_words", "from_words"}) {
+        QString joined;
+        const QJsonArray words = msg[field].toArray();
+        for (const auto& value : words) {
+            const QJsonObject w = value.toObject();
+            EXPECT_LE(w["length"].toInt(), 75) << field;
+            EXPECT_TRUE(w["ok"].toBool()) << field;
+            joined += w["text"].toString();
+        }
+        if (!words.isEmpty()) {
+            EXPECT_EQ(joined, QString(field)[0] == u's' ? c.subject : c.name) << field;
+        }
+    }
+    const QJsonObject env = peer->envelope(1);
+    EXPECT_EQ(env["from"].toString(), "me@example.jp");
+    EXPECT_EQ(env["to"].toArray(), QJsonArray({"you@example.net"}));
+    EXPECT_EQ(env["ehlo"].toString(), "example.jp");
+}
+
+const QString longJapanese =
+    QStringLiteral("長い件名：携帯電話あての短いメールを書くための小さなプログラムから送る、"
+                   "とても長い件名が何語にも分かれて届くことを確かめる試験です。ABC def 123");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeliveryTest,
+    ::testing::Values(
+        RoundTrip{"Ascii", "Taro Yamada", "Hello there", "Line one\r\nLine two", "iso-2022-jp",
+                  "7bit"},
+        RoundTrip{"JisOnlyJapanese", "山田 太郎", "こんにちは、件名です",
+                  "本文の一行目\r\n二行目です。", "iso-2022-jp", "7bit"},
+        RoundTrip{"JisTwins", "〜‖−", "〜‖−¢£¬", "波〜ダッシュ―と¢£¬と‖−", "iso-2022-jp", "7bit"},
+        RoundTrip{"HalfWidthKatakanaGoUtf8", "ﾔﾏﾀﾞ", "ｶﾀｶﾅの件名", "ﾊﾝｶｸｶﾀｶﾅ\r\nです", "utf-8",
+                  "base64"},
+        RoundTrip{"CircledDigitGoesUtf8", "①さん", "①番", "丸数字①", "utf-8", "base64"},
+        RoundTrip{"LongSubjectInManyWords", longJapanese, longJapanese + longJapanese, "本文",
+                  "iso-2022-jp", "7bit"},
+        RoundTrip{"LongUtf8Subject", "名前", QString(40, QChar(0x2460)) + longJapanese, "x",
+                  "iso-2022-jp", "7bit"},
+        RoundTrip{"AsciiSubjectThatMustBeEncoded", "Yamada, Taro", "  two  blanks =?x?= ", "",
+                  "iso-2022-jp", "7bit"},
+        RoundTrip{"LinesBeginningWithDots", "n", "dots", ".\r\n..\r\n.leading\r\nmid.\r\n.",
+                  "iso-2022-jp", "7bit"},
+        RoundTrip{"EmptySubjectAndBody", "n", "", "", "iso-2022-jp", "7bit"},
+        RoundTrip{"BlankLinesKept", "n", "s", "\r\n\r\n本文\r\n\r\n", "iso-2022-jp", "7bit"},
+        RoundTrip{"LineOverNineHundredNinetyEightOctets", "n", "s",
+                  QString(600, QChar(u'あ')) + "\r\n次の行", "iso-2022-jp", "base64"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TransportTest, EveryRecipientReceivesIt) {
+    const auto peer = SmtpPeer::sink();
+    ASSERT_TRUE(peer->started());
+    Mail m;
+    m.to = QStringLiteral("a@example.net;b@example.org");
+    m.name = QStringLiteral("送り主");
+    ASSERT_EQ(send(peer->server(), m), 0) << nmail::lastSend().error;
+    ASSERT_EQ(peer->messages().size(), 1);
+    EXPECT_EQ(peer->envelope(1)["to"].toArray(), QJsonArray({"a@example.net", "b@example.org"}));
+    EXPECT_TRUE(peer->raw(1).contains("To: a@example.net, b@example.org\r\n"));
+}
+
+TEST(TransportTest, UnverifiableStartTlsCertificateFails) {
+    const auto peer =
+        SmtpPeer::sink(QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/untrusted_localhost.pem"));
+    ASSERT_TRUE(peer->started());
+    Mail m;
+    m.name = QStringLiteral("n");
+    // libcurl's code for a peer certificate that does not verify is 60.
+    EXPECT_EQ(send(peer->server(), m), nmail::resultTransportFailed - 60)
+        << nmail::lastSend().error;
+    EXPECT_TRUE(peer->messages().isEmpty());
+}
+
+// Refused before any connection: the server hears nothing.
+struct Refusal {
+    const char* label;
+    Mail mail;
+};
+
+Mail with(void (*change)(Mail&)) {
+    Mail m;
+    m.name = QStringLiteral("n");
+    change(m);
+    return m;
+}
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, RefusedWithoutConnecting) {
+    const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
+    ASSERT_TRUE(peer->started());
+    EXPECT_EQ(send(peer->server(), GetParam().mail), nmail::resultRefused);
+    EXPECT_EQ(peer->heard(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(
+        Refusal{"BlankInRecipient", with([](Mail& m) { m.to = "a b@example.net"; })},
+        Refusal{"AngleBracket", with([](Mail& m) { m.to = "a@example.net>"; })},
+        Refusal{"NoAt", with([](Mail& m) { m.to = "example.net"; })},
+        Refusal{"TwoAts", with([](Mail& m) { m.to = "a@b@example.net"; })},
+        Refusal{"EmptyLocalPart", with([](Mail& m) { m.to = "@example.net"; })},
+        Refusal{"ControlCharacter", with([](Mail& m) { m.to = "a\x01@example.net"; })},
+        Refusal{"SmuggledRcpt",
+                with([](Mail& m) { m.to = "a@example.net>\r\nRCPT TO:<b@example.net"; })},
+        Refusal{"NonAscii", with([](Mail& m) { m.to = QStringLiteral("あ@example.net"); })},
+        Refusal{"EmptyListEntry", with([](Mail& m) { m.to = "a@example.net;"; })},
+        Refusal{"BadSender", with([](Mail& m) { m.from = "me@@example.jp"; })},
+        Refusal{"SenderWithBlank", with([](Mail& m) { m.from = "me @example.jp"; })},
+        Refusal{"HeaderLoneLf", with([](Mail& m) {
+                    m.header = "X-Mailer: k\nBcc: x@example.net\r\nFrom: n<me@example.jp>";
+                })},
+        Refusal{"HeaderLoneCr",
+                with([](Mail& m) { m.header = "From: n<me@example.jp>\rBcc: x@example.net"; })},
+        Refusal{"NameWithLineBreak",
+                with([](Mail& m) { m.header = sendHeaderBlock("a\nBcc: x@y.z", m.from); })},
+        Refusal{"UnknownHeaderLine", with([](Mail& m) { m.header = "Bcc: x@example.net"; })},
+        Refusal{"FromTwice", with([](Mail& m) {
+                    m.header = "From: a<me@example.jp>\r\nFrom: b<me@example.jp>";
+                })},
+        Refusal{"BadFromAddress", with([](Mail& m) { m.header = sendHeaderBlock("n", "a<b@c"); })},
+        Refusal{"BadReplyTo", with([](Mail& m) {
+                    m.header = "From: n<me@example.jp>\r\nReply-To: x y@example.jp";
+                })}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
