@@ -1,0 +1,307 @@
+// The address book window in Qt Test: layout, start-up and later placement, the commands.
+#include "addressbook/address_book_window.h"
+
+#include "address_book_fixture.h"
+#include "app/main_window.h"
+#include "platform/direct_input_line_edit.h"
+#include "platform/etched_line.h"
+#include "platform/twips.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+
+namespace {
+
+using addressbook::Entry;
+
+class AddressBookWindowTest : public AddressBookTest {
+protected:
+    // The outer geometry of a window, in twips.
+    struct Place {
+        int left, top, width;
+        explicit Place(const Form* f)
+            : left(f->twipsLeft())
+            , top(f->twipsTop())
+            , width(f->twipsWidth()) {}
+    };
+    std::optional<Place> mainAtLoad;
+
+    // The real main window, whose start-up loads the address book hidden; it stands at the given
+    // place when it loads, as a restored placement puts it.
+    Form1* start(QPoint at = QPoint(300, 200)) {
+        auto* main = new Form1;
+        main->move(at);
+        main->load();
+        mainAtLoad.emplace(main);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        return main;
+    }
+
+    // Level with the main window's top and centred across it.
+    static void expectPlacedAgainst(const Form5* book, const Place& main) {
+        EXPECT_EQ(book->twipsTop(), main.top);
+        const double left = main.left + main.width / 2.0 - book->twipsWidth() / 2.0;
+        EXPECT_NEAR(book->twipsLeft(), left, twips::perPixel);
+    }
+};
+
+TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
+    start();
+    Form5* book = Form::loaded<Form5>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->windowTitle(), QStringLiteral("Korinto - アドレス帳"));
+    EXPECT_EQ(book->size(), QSize(twips::toPixels(5565), twips::toPixels(3945)));
+    EXPECT_EQ(book->minimumSize(), book->maximumSize());
+    EXPECT_FALSE(book->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(book->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(book->windowFlags() & Qt::WindowCloseButtonHint);
+
+    EXPECT_EQ(book->ListView1->geometry(), twips::rect(120, 120, 4215, 3015));
+    const struct {
+        QPushButton* button;
+        const char* caption;
+        int left, top;
+    } buttons[] = {
+        {book->Command1, "追加", 4440, 240},    {book->Command7, "編集", 4440, 720},
+        {book->Command2, "削除", 4440, 1200},   {book->Command3, "↑上へ", 4440, 1920},
+        {book->Command4, "↓下へ", 4440, 2400},  {book->Command6, "選択", 3240, 3480},
+        {book->Command5, "閉じる", 4440, 3480},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
+        EXPECT_EQ(b.button->geometry(), twips::rect(b.left, b.top, 975, 375)) << b.caption;
+        EXPECT_FALSE(b.button->isDefault() || b.button->autoDefault()) << b.caption;
+    }
+    EXPECT_EQ(book->Line1->tone(), EtchedLine::Shadow);
+    EXPECT_EQ(book->Line1->geometry(), QRect(0, 216, 368, 1));
+    EXPECT_EQ(book->Line2->tone(), EtchedLine::Highlight);
+    EXPECT_EQ(book->Line2->y(), 217);
+
+    // Columns: half the list's width minus 50 twips, and half of it.
+    const auto [nameWidth, addressWidth] = addressColumnWidths(4215);
+    EXPECT_EQ(nameWidth, 2057.5f);
+    EXPECT_EQ(addressWidth, 2107.5f);
+    QTreeWidget* list = book->ListView1;
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("名前"));
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("メールアドレス"));
+    EXPECT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->columnWidth(0), twips::toPixels(2057.5));
+    EXPECT_EQ(list->columnWidth(1), twips::toPixels(2107.5));
+    EXPECT_FALSE(list->rootIsDecorated());
+    EXPECT_FALSE(list->isSortingEnabled());
+
+    const QList<QWidget*> order = {book->Command1, book->Command2, book->Command3, book->Command4,
+                                   book->Command5, book->Command6, list,           book->Command7};
+    EXPECT_EQ(tabChain(book->Command1, order.size()), order);
+}
+
+TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeningsPlaceAnew) {
+    writeBook(lettered("abc"));
+    Form1* main = start();
+    QPointer<Form5> hidden = Form::loaded<Form5>();
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(listed(hidden), lettered("abc"));
+    expectPlacedAgainst(hidden, *mainAtLoad);
+    main->move(main->pos() + QPoint(200, 120));
+    writeBook(lettered("xyz")); // not read again while the window stays loaded
+    EXPECT_TRUE(withModal<Form5>([&] { main->mnuAddressbook_Click(); },
+                                 [&](Form5* shown) {
+                                     EXPECT_EQ(shown, hidden.data());
+                                     // Against the main window as it stood at start-up, not where
+                                     // it stands now.
+                                     expectPlacedAgainst(shown, *mainAtLoad);
+                                     EXPECT_EQ(listed(shown), lettered("abc"));
+                                     shown->Command5->click();
+                                 }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ(bookFile(), addressbook::format(lettered("abc")));
+
+    writeBook(lettered("pq"));
+    EXPECT_TRUE(withModal<Form5>([&] { main->mnuAddressbook_Click(); },
+                                 [&](Form5* fresh) {
+                                     expectPlacedAgainst(fresh, Place(main));
+                                     EXPECT_EQ(listed(fresh), lettered("pq"));
+                                     fresh->close(); // the close box unloads too
+                                 }));
+    EXPECT_EQ(Form::loaded<Form5>(), nullptr);
+}
+
+TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusTheList) {
+    const struct {
+        const char* name;
+        int selected;
+        const char* moves; // u: up, d: down
+        const char* order;
+        int selectedAfter;
+        bool moved;
+    } cases[] = {
+        {"middle_up", 3, "u", "acbde", 2, true},     {"middle_down", 3, "d", "abdce", 4, true},
+        {"up_then_down", 3, "ud", "abcde", 3, true}, {"first_up", 1, "u", "abcde", 1, false},
+        {"last_down", 5, "d", "abcde", 5, false},    {"first_down", 1, "d", "bacde", 2, true},
+        {"last_up", 5, "u", "abced", 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBook(lettered("abcde"));
+        Form5* book = openBook();
+        select(book, c.selected);
+        book->Command1->setFocus();
+        QSignalSpy changes(book->ListView1->model(), &QAbstractItemModel::dataChanged);
+        for (const char* m = c.moves; *m; ++m)
+            (*m == 'u' ? book->Command3 : book->Command4)->click();
+        // The view hears of both columns of both rows that changed, so it shows them anew.
+        QSet<int> rowsShownAnew;
+        for (const QList<QVariant>& args : changes) {
+            const auto from = args[0].value<QModelIndex>(), to = args[1].value<QModelIndex>();
+            if (from.column() == 0 && to.column() == 1)
+                for (int row = from.row(); row <= to.row(); ++row)
+                    rowsShownAnew.insert(row);
+        }
+        const int low = qMin(c.selected, c.selectedAfter) - 1,
+                  high = qMax(c.selected, c.selectedAfter) - 1;
+        EXPECT_EQ(rowsShownAnew.contains(low) && rowsShownAnew.contains(high), c.moved);
+        EXPECT_EQ(listed(book), lettered(QString::fromLatin1(c.order)));
+        EXPECT_EQ(selectedPosition(book), c.selectedAfter);
+        EXPECT_EQ(book->ListView1->hasFocus(), c.moved);
+        book->unload();
+        EXPECT_EQ(bookFile(), addressbook::format(lettered(QString::fromLatin1(c.order))));
+    }
+}
+
+TEST_F(AddressBookWindowTest, MovedEntryKeepsBytesOutsideTheCodePage) {
+    const QByteArray damaged = "\"" + QStringLiteral("あいう").toUtf8() + "\",\"u@x\"\r\n";
+    dir.write("address1.dat", damaged + "\"b\",\"b@x\"\r\n");
+    Form5* book = openBook();
+    select(book, 1);
+    book->Command4->click();
+    book->unload();
+    EXPECT_EQ(bookFile(), "\"b\",\"b@x\"\r\n" + damaged);
+}
+
+TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
+    for (const char* letters : {"", "abc"}) {
+        SCOPED_TRACE(letters);
+        const QList<Entry> entries = lettered(QString::fromLatin1(letters));
+        if (entries.isEmpty())
+            QFile::remove(dir.file("address1.dat"));
+        else
+            writeBook(entries);
+        Form1* main = start();
+        main->Text3->setText(QStringLiteral("keep@x"));
+        Form5* book = Form::loaded<Form5>();
+        book->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(book));
+        ASSERT_EQ(book->selectedEntry(), nullptr);
+        for (QPushButton* b :
+             {book->Command7, book->Command2, book->Command3, book->Command4, book->Command6}) {
+            EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(b, Qt::LeftButton); }), QString())
+                << b->text().toStdString();
+            EXPECT_EQ(Form::loaded<Form5>(), book);
+            EXPECT_TRUE(book->isVisible());
+            EXPECT_EQ(listed(book), entries);
+        }
+        EXPECT_EQ(main->Text3->text(), QStringLiteral("keep@x"));
+
+        // 追加 and 閉じる work whatever is selected.
+        EXPECT_TRUE(withModal<Form>([&] { QTest::mouseClick(book->Command1, Qt::LeftButton); },
+                                    [&](Form* dialog) {
+                                        EXPECT_STREQ(dialog->metaObject()->className(), "Form6");
+                                        dialog->unload();
+                                    }));
+        QTest::mouseClick(book->Command5, Qt::LeftButton);
+        EXPECT_EQ(Form::loaded<Form5>(), nullptr);
+        EXPECT_EQ(dir.exists("address1.dat"), !entries.isEmpty());
+        unloadAllForms();
+    }
+}
+
+TEST_F(AddressBookWindowTest, DeletedEntryLeavesTheFileAndAnEmptiedListKeepsTheOldFile) {
+    writeBook(lettered("abc"));
+    Form5* book = openBook();
+    select(book, 2);
+    book->Command2->click();
+    EXPECT_EQ(listed(book), lettered("ac"));
+    EXPECT_EQ(book->selectedEntry(), nullptr);
+    book->Command5->click();
+    EXPECT_EQ(bookFile(), addressbook::format(lettered("ac")));
+
+    book = openBook();
+    EXPECT_EQ(listed(book), lettered("ac"));
+    for (int i = 0; i < 2; ++i) {
+        select(book, 1);
+        book->Command2->click();
+    }
+    EXPECT_EQ(book->ListView1->topLevelItemCount(), 0);
+    book->Command5->click();
+    EXPECT_EQ(bookFile(), addressbook::format(lettered("ac")));
+    EXPECT_EQ(listed(openBook()), lettered("ac"));
+}
+
+TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFillsIt) {
+    writeBook({{QStringLiteral("山田"), QStringLiteral("yamada@x")}, {"Sato", "sato@x"}});
+    Form1* main = start();
+    EXPECT_TRUE(withModal<Form5>([&] { QTest::mouseClick(main->Text3, Qt::LeftButton); },
+                                 [&](Form5* book) {
+                                     select(book, 2);
+                                     QTest::mouseClick(book->Command6, Qt::LeftButton);
+                                 }));
+    EXPECT_EQ(main->Text3->text(), QStringLiteral("sato@x"));
+    EXPECT_EQ(Form::loaded<Form5>(), nullptr);
+    EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(main->Text3, Qt::LeftButton); }), QString());
+
+    // 選択 replaces whatever the box held.
+    main->Text3->setText(QStringLiteral("old@x"));
+    EXPECT_TRUE(withModal<Form5>([&] { main->mnuAddressbook_Click(); },
+                                 [&](Form5* book) {
+                                     select(book, 1);
+                                     book->Command6->click();
+                                 }));
+    EXPECT_EQ(main->Text3->text(), QStringLiteral("yamada@x"));
+}
+
+TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) {
+    const QByteArray kept = addressbook::format({{"a", "1"}, {"b", ""}});
+    const struct {
+        const char* name;
+        std::optional<QByteArray> before;
+        std::optional<QByteArray> after;
+    } cases[] = {
+        {"no_file_stays_absent", std::nullopt, std::nullopt},
+        {"book_rewritten_unchanged", kept, kept},
+        {"lines_after_a_blank_line_are_dropped", kept + "\r\n\"c\",\"3\"\r\n", kept},
+        {"empty_first_name_leaves_the_file", QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n"),
+         QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n")},
+        {"hand_edited_file_is_written_in_the_format", QByteArray("a , 1\r\n\"b\""), kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.file("address1.dat"));
+        if (c.before) dir.write("address1.dat", *c.before);
+        start()->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Form::loadedForms().isEmpty());
+        EXPECT_EQ(dir.exists("address1.dat"), c.after.has_value());
+        if (c.after) {
+            EXPECT_EQ(bookFile(), *c.after);
+        }
+    }
+}
+
+TEST_F(AddressBookWindowTest, FortyThousandEntriesLoadAndWriteBackWhole) {
+    QList<Entry> entries;
+    for (int i = 0; i < 40000; ++i)
+        entries.append({QStringLiteral("名前%1").arg(i), QStringLiteral("u%1@example.jp").arg(i)});
+    writeBook(entries);
+    const QByteArray before = bookFile();
+    Form1* main = start();
+    EXPECT_EQ(Form::loaded<Form5>()->ListView1->topLevelItemCount(), 40000);
+    main->unload();
+    EXPECT_EQ(bookFile(), before);
+}
+
+} // namespace
