@@ -43,6 +43,25 @@ std::optional<int> portNumber(QStringView digits) {
     return port;
 }
 
+// A host name (letters, digits, "-", "." and "_"; letters beyond ASCII for international names)
+// or, between brackets, an IPv6 address. Nothing that a URL or a C string would read otherwise:
+// no NUL, control, blank, "/", "@", "%" and the like.
+bool validHost(const QString& host, bool ipv6) {
+    if (host.isEmpty() || host.size() > 253) return false;
+    for (QChar c : host) {
+        const char16_t u = c.unicode();
+        const bool asciiAlnum = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                                (u >= u'0' && u <= u'9');
+        if (ipv6) {
+            if (!(asciiAlnum || u == u':' || u == u'.')) return false;
+        } else if (!(asciiAlnum || u == u'-' || u == u'.' || u == u'_' ||
+                     (u > 0x7F && c.isLetterOrNumber()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Server> parseServer(const QString& text) {
@@ -61,7 +80,7 @@ std::optional<Server> parseServer(const QString& text) {
         s.host = colon < 0 ? t : t.left(colon);
         rest = colon < 0 ? QStringView() : QStringView(t).mid(colon);
     }
-    if (s.host.isEmpty()) return std::nullopt;
+    if (!validHost(s.host, s.ipv6)) return std::nullopt;
     if (!rest.isEmpty()) {
         const auto port = portNumber(rest.mid(1));
         if (!port) return std::nullopt;

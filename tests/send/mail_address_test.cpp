@@ -31,6 +31,14 @@ TEST(ServerTextTest, TakesApartTheThreeForms) {
     for (const char* bad : {"", "host:", "host:0", "host:65536", "host:25x", ":25", "[::1", "[]:25",
                             "[::1]x", "[::1]:", "::1", "smtp://host"})
         EXPECT_FALSE(mailaddr::parseServer(QString::fromLatin1(bad))) << bad;
+    // A host that a C string or a URL would read as another host (found by fuzzing: the NUL
+    // cut the name short on its way to libcurl).
+    for (const QString& bad : {QString::fromLatin1("evil.example\0.smtp.example.jp", 31),
+                               QStringLiteral("smtp\r.example.jp"), QStringLiteral("a b:25"),
+                               QStringLiteral("user@host"), QStringLiteral("[::1%eth0]:25"),
+                               QStringLiteral("host/path")})
+        EXPECT_FALSE(mailaddr::parseServer(bad)) << bad.toStdString();
+    EXPECT_TRUE(mailaddr::parseServer(QStringLiteral("メール.example.jp:587")));
 }
 
 TEST(ServerTextTest, UrlComesFromTheUrlApiWithTheEhloNameAsPath) {
