@@ -11,7 +11,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd curl
-  xvfb xdotool openbox x11-utils imagemagick desktop-file-utils
+  xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
   clang libclang-rt-14-dev
 )
 

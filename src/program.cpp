@@ -54,7 +54,10 @@ int run(int argc, char** argv, ShownHook onShown) {
     form1->load();
     form1->show();
     if (onShown) onShown(*form1);
-    return app.exec();
+    const int status = app.exec();
+    // Windows unloaded on the way out are deleted before the application goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }
 
 } // namespace program

@@ -130,9 +130,13 @@ void Form::centreOnScreen() {
 }
 
 bool Form::event(QEvent* e) {
+    const QEvent::Type type = e->type();
+    const bool mayBeFramed =
+        type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize;
+    // Read nothing of this object after the base class has handled any other event: a
+    // deferred delete ends it there.
     const bool handled = QDialog::event(e);
-    if (anchor_ && isVisible() && !frameExtra().isNull() &&
-        (e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize)) {
+    if (mayBeFramed && anchor_ && isVisible() && !frameExtra().isNull()) {
         const Anchor anchor = *anchor_;
         anchor_.reset();
         placeAgainst(anchor);

@@ -1,6 +1,7 @@
 // A self-pipe carries the signal from the handler to the event loop.
 #include "platform/quit_signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
@@ -21,7 +22,7 @@ void handler(int) {
 void install(std::function<void()> onQuit) {
     if (pipeFds[0] >= 0) return;
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read);
+    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [onQuit = std::move(onQuit)] {
         char buffer[64];
         while (::read(pipeFds[0], buffer, sizeof(buffer)) > 0) {
