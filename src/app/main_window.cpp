@@ -127,6 +127,12 @@ void Form1::buildControls() {
     Text1->setGeometry(twips::rect(0, bodyTop, 6255, 2175));
     setTextColour(Text1, QColor(0, 0, 0));
 
+    // Names for screen readers where no caption says it (the rest come from their captions).
+    Text3->setAccessibleName(QStringLiteral("送信先"));
+    Text2->setAccessibleName(QStringLiteral("件名"));
+    Text1->setAccessibleName(QStringLiteral("本文"));
+    Label1->setAccessibleName(QStringLiteral("現在のバイト数"));
+
     // Focus cycles body, recipient, subject, then send, copy, clear, exit.
     setTabOrder(Text1, Text3);
     setTabOrder(Text3, Text2);

@@ -75,6 +75,19 @@ TEST_F(MainWindowTest, FirstRunLayoutCaptionAndFocus) {
     EXPECT_EQ(QApplication::focusWidget(), f->Text1);
 }
 
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
+    Form1* f = start();
+    EXPECT_EQ(f->Text3->accessibleName(), "送信先");
+    EXPECT_EQ(f->Text2->accessibleName(), "件名");
+    EXPECT_EQ(f->Text1->accessibleName(), "本文");
+    EXPECT_EQ(f->Label1->accessibleName(), "現在のバイト数");
+    EXPECT_EQ(f->Command1->accessibleName(), "送信");
+    for (QWidget* w : f->client->findChildren<QWidget*>()) {
+        if (qobject_cast<EtchedLine*>(w) || w->parentWidget() != f->client) continue;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+    }
+}
+
 TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
     Form1* f = start();
     QStringList top, menu, help;
