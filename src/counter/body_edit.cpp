@@ -3,16 +3,104 @@
 
 #include "app/app_state.h"
 #include "counter/byte_count.h"
+#include "counter/keystroke_limit.h"
+#include "platform/ui_services.h"
 
-BodyEdit::BodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+namespace {
+
+// A paragraph's own count, kept on the paragraph and rewritten whenever its text changes.
+struct ParagraphCount : QTextBlockUserData {
+    EditorCount count;
+};
+
+ParagraphCount* countOf(const QTextBlock& block) {
+    return static_cast<ParagraphCount*>(block.userData());
+}
+
+// Counts the paragraph afresh and returns the new count.
+EditorCount measure(QTextBlock& block) {
+    ParagraphCount* kept = countOf(block);
+    if (!kept) {
+        kept = new ParagraphCount;
+        block.setUserData(kept); // the paragraph owns it
+    }
+    kept->count = editorCount(block.text());
+    return kept->count;
+}
+
+} // namespace
+
+BodyEdit::BodyEdit(QWidget* parent)
+    : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled, true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        recount();
-        Q_EMIT Change();
-    });
+    recountAll();
+    // contentsChange comes before textChanged, so the count is current when Change is raised.
+    connect(document(), &QTextDocument::contentsChange, this, &BodyEdit::contentsChange);
+    connect(this, &QPlainTextEdit::textChanged, this, &BodyEdit::Change);
+}
+
+void BodyEdit::recountAll() {
+    bytes_ = lineSeparators_ = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const EditorCount c = measure(block);
+        bytes_ += c.bytes;
+        lineSeparators_ += c.lineBreaks;
+    }
+    paragraphs_ = document()->blockCount();
+}
+
+void BodyEdit::contentsChange(int position, int /*charsRemoved*/, int charsAdded) {
+    QTextDocument* doc = document();
+    QTextBlock first = doc->findBlock(position);
+    QTextBlock last = doc->findBlock(position + charsAdded);
+    if (!first.isValid()) return recountAll();
+    if (!last.isValid()) last = doc->lastBlock();
+    // A change inside one paragraph that added or removed no paragraph: that paragraph still
+    // holds its count from before, so the sums move by the difference.
+    if (first == last && doc->blockCount() == paragraphs_) {
+        if (const ParagraphCount* kept = countOf(first)) {
+            bytes_ -= kept->count.bytes;
+            lineSeparators_ -= kept->count.lineBreaks;
+            const EditorCount c = measure(first);
+            bytes_ += c.bytes;
+            lineSeparators_ += c.lineBreaks;
+            return;
+        }
+    }
+    // Paragraphs came or went: count the touched ones afresh, then sum every paragraph.
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        measure(block);
+        if (block == last) break;
+    }
+    bytes_ = lineSeparators_ = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const ParagraphCount* kept = countOf(block);
+        const EditorCount c = kept ? kept->count : measure(block);
+        bytes_ += c.bytes;
+        lineSeparators_ += c.lineBreaks;
+    }
+    paragraphs_ = doc->blockCount();
+}
+
+qsizetype BodyEdit::measuredCount() const {
+    const qsizetype breaks = lineSeparators_ + paragraphs_ - 1;
+    return bytes_ + (Module1::state().blnEnter ? 2 * breaks : 0);
+}
+
+qsizetype BodyEdit::recountedCount() const {
+    return editorByteCount(document()->toRawText(), Module1::state().blnEnter);
+}
+
+void BodyEdit::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT GotFocus();
 }
 
 QString editorToCrlf(QString raw) {
@@ -32,21 +120,94 @@ QString crlfToEditor(QString crlf) {
     return crlf;
 }
 
-QString BodyEdit::text() const { return editorToCrlf(document()->toRawText()); }
-
-void BodyEdit::setText(const QString& crlfText) { setPlainText(crlfToEditor(crlfText)); }
-
-void BodyEdit::recount() const {
-    countedLineBreaks_ = Module1::state().blnEnter;
-    count_ = editorByteCount(document()->toRawText(), countedLineBreaks_);
+QString BodyEdit::text() const {
+    return editorToCrlf(document()->toRawText());
 }
 
-qsizetype BodyEdit::measuredCount() const {
-    if (countedLineBreaks_ != Module1::state().blnEnter) recount();
-    return count_;
+void BodyEdit::setText(const QString& crlfText) {
+    setPlainText(crlfToEditor(crlfText));
 }
 
-void BodyEdit::focusInEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusInEvent(event);
-    Q_EMIT GotFocus();
+qsizetype BodyEdit::rangeCount(int from, int to) const {
+    if (to <= from) return 0;
+    QTextCursor range(document());
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    return editorByteCount(range.selectedText(), Module1::state().blnEnter);
+}
+
+qsizetype BodyEdit::selectionCount() const {
+    const QTextCursor cursor = textCursor();
+    return rangeCount(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+qsizetype BodyEdit::replacedCount(const QInputMethodEvent& event) const {
+    // The text control first removes the selection, then replaces a range counted from the
+    // cursor in what is left; a position outside the text leaves the range empty.
+    const QTextCursor cursor = textCursor();
+    const int selStart = cursor.selectionStart();
+    const int selLength = cursor.selectionEnd() - selStart;
+    const int lastPosition = document()->characterCount() - 1 - selLength;
+    auto valid = [&](int p) { return p >= 0 && p <= lastPosition; };
+    int from = selStart + event.replacementStart();
+    if (!valid(from)) from = selStart;
+    int to = from + event.replacementLength();
+    if (!valid(to)) to = from;
+    // Back to positions in the text as it is now, on either side of the selection.
+    qsizetype replaced = rangeCount(from, qMin(to, selStart));
+    if (to > selStart) replaced += rangeCount(qMax(from, selStart) + selLength, to + selLength);
+    return replaced + rangeCount(selStart, selStart + selLength);
+}
+
+void BodyEdit::keyPressEvent(QKeyEvent* event) {
+    const AppState& s = Module1::state();
+    const auto limit = activeByteLimit(s.strTerminal, s.intMaxString);
+    if (!limit || isReadOnly()) return QPlainTextEdit::keyPressEvent(event);
+
+    switch (keyEffect(*event, tabChangesFocus())) {
+    case KeyEffect::None:
+    case KeyEffect::Backspace:
+        return QPlainTextEdit::keyPressEvent(event);
+    case KeyEffect::OneByteCommand:
+        if (keystrokeRefused(measuredCount(), selectionCount(), 0, *limit)) {
+            ui::beep();
+            event->accept();
+            return;
+        }
+        return QPlainTextEdit::keyPressEvent(event);
+    case KeyEffect::Text:
+        break;
+    }
+
+    const TypedCharacters typed =
+        typeCharacters(event->text(), measuredCount(), selectionCount(), *limit, s.blnEnter);
+    if (!typed.refusedAny) return QPlainTextEdit::keyPressEvent(event);
+    ui::beep();
+    if (typed.accepted.isEmpty()) {
+        event->accept();
+        return;
+    }
+    QKeyEvent accepted(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                       event->nativeVirtualKey(), event->nativeModifiers(), typed.accepted,
+                       event->isAutoRepeat(), event->count(), event->device());
+    QPlainTextEdit::keyPressEvent(&accepted);
+    event->setAccepted(accepted.isAccepted());
+}
+
+void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const AppState& s = Module1::state();
+    const auto limit = activeByteLimit(s.strTerminal, s.intMaxString);
+    if (!limit || isReadOnly() || event->commitString().isEmpty())
+        return QPlainTextEdit::inputMethodEvent(event);
+
+    const TypedCharacters typed = typeCharacters(event->commitString(), measuredCount(),
+                                                 replacedCount(*event), *limit, s.blnEnter);
+    if (!typed.refusedAny) return QPlainTextEdit::inputMethodEvent(event);
+    ui::beep();
+    // The event still goes through, with its preedit, so the composition on screen stays in step
+    // with the input method; only the refused characters leave the commit.
+    QInputMethodEvent accepted(event->preeditString(), event->attributes());
+    accepted.setCommitString(typed.accepted, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&accepted);
+    event->setAccepted(accepted.isAccepted());
 }

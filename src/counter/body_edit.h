@@ -16,6 +16,9 @@ public:
     // from the last change, so reading it costs nothing.
     qsizetype measuredCount() const;
 
+    // The same count taken afresh from the whole text.
+    qsizetype recountedCount() const;
+
 Q_SIGNALS:
     // After every change of the text, once the count is current.
     void Change();
@@ -23,12 +26,25 @@ Q_SIGNALS:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // Every character is tested against the byte limit before it goes in.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    void recount() const;
+    // Keeps the count per paragraph, so a change recounts only the paragraphs it touched.
+    void contentsChange(int position, int charsRemoved, int charsAdded);
+    void recountAll();
+    // Measured bytes of the selection, by the same line-break rule as the count.
+    qsizetype selectionCount() const;
+    // Measured bytes an input-method event takes away: the selection and its replacement range.
+    qsizetype replacedCount(const QInputMethodEvent& event) const;
+    qsizetype rangeCount(int from, int to) const;
 
-    mutable qsizetype count_ = 0;
-    mutable bool countedLineBreaks_ = false;
+    // Sums of every paragraph's own count: bytes without line breaks, and the line separators
+    // (U+2028) inside paragraphs; the breaks between paragraphs follow from the paragraph count.
+    qsizetype bytes_ = 0;
+    qsizetype lineSeparators_ = 0;
+    int paragraphs_ = 1;
 };
 
 // Converts between the editor's line breaks and CR LF.

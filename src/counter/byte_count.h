@@ -9,3 +9,11 @@ qsizetype measuredByteCount(QStringView text, bool countLineBreaks);
 
 // For the editor's raw text, where U+2029 and U+2028 stand for a CR LF.
 qsizetype editorByteCount(QStringView rawText, bool countLineBreaks);
+
+// The same count in its two parts: the bytes of everything but the line breaks, and the number of
+// line breaks (each worth two bytes when they are counted).
+struct EditorCount {
+    qsizetype bytes = 0;
+    qsizetype lineBreaks = 0;
+};
+EditorCount editorCount(QStringView rawText);

@@ -1,0 +1,184 @@
+// The byte counter's speed: counting a large body against converting it with iconv, and one
+// keystroke in the real body box against the same keystroke in a bare QPlainTextEdit.
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "counter/body_edit.h"
+#include "counter/byte_count.h"
+#include "forms.h"
+#include "platform/app_dir.h"
+#include "platform/codepage.h"
+#include "platform/fonts.h"
+#include "platform/ui_services.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+constexpr qsizetype oneMiB = 1024 * 1024;
+
+// A body of mixed Japanese text with CR LF line breaks, of at least the given code page bytes.
+QString mixedBody(qsizetype bytes) {
+    const QString lines[] = {
+        QStringLiteral("今日は晴れ、明日は雨になるでしょう。"),
+        QStringLiteral("Meeting at 10:30, room 4B - bring the slides."),
+        QStringLiteral("ｶﾀｶﾅﾃﾞｽ ﾊﾝｶｸ ﾓｼﾞ"),
+        QStringLiteral("ひらがなとカタカナと漢字が混ざった文章〜です。"),
+        QStringLiteral("ｏｋ！　全角英数字ＡＢＣ１２３と①②③"),
+    };
+    QString body;
+    for (int i = 0, total = 0; total < bytes; ++i) {
+        body += lines[i % 5];
+        body += QLatin1String("\r\n");
+        total += int(cp932::byteLength(lines[i % 5])) + 2;
+    }
+    return body;
+}
+
+// A body that leaves room for one double-byte character below the given measured count.
+QString bodyBelow(qsizetype bytes) {
+    QString body = mixedBody(bytes);
+    qsizetype count = measuredByteCount(body, false);
+    while (count > bytes - 2) {
+        count -= body.endsWith(QLatin1String("\r\n")) ? 0 : cp932::byteLength(body.right(1));
+        body.chop(body.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    }
+    return body;
+}
+
+void BM_CountCrLfText(benchmark::State& state) {
+    const QString body = mixedBody(oneMiB);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measuredByteCount(body, true));
+    state.SetBytesProcessed(state.iterations() * body.size() * 2);
+}
+
+void BM_CountEditorText(benchmark::State& state) {
+    const QString raw = crlfToEditor(mixedBody(oneMiB)).replace(u'\n', QChar(0x2029));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(editorByteCount(raw, false));
+    state.SetBytesProcessed(state.iterations() * raw.size() * 2);
+}
+
+void BM_CountIconvConvert(benchmark::State& state) {
+    const QString body = mixedBody(oneMiB);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cp932::encode(body).size());
+    state.SetBytesProcessed(state.iterations() * body.size() * 2);
+}
+
+BENCHMARK(BM_CountCrLfText)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_CountEditorText)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_CountIconvConvert)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// One keystroke, timed alone: the key press and release are delivered and, when paint is set,
+// the layout and repaint they caused are flushed too. A backspace, untimed, takes an accepted
+// character out again so the body keeps its size.
+void keystrokes(benchmark::State& state, QPlainTextEdit* edit, bool paint) {
+    const QString typed = QStringLiteral("あ");
+    auto deliver = [edit](Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(edit, &release);
+    };
+    const qsizetype length = edit->document()->characterCount();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        deliver(Qt::Key_unknown, typed);
+        if (paint) QCoreApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (edit->document()->characterCount() != length) deliver(Qt::Key_Backspace, QString());
+        QCoreApplication::processEvents();
+    }
+    if (edit->document()->characterCount() != length) state.SkipWithError("the body changed size");
+}
+
+struct Body {
+    qsizetype bytes;
+    const char* terminal;
+    std::int16_t maxString;
+};
+
+// The real body box inside a main window, its counter and limit test working.
+void BM_KeystrokeBodyBox(benchmark::State& state, Body body, bool paint) {
+    QTemporaryDir dir;
+    appdir::setOverride(dir.path());
+    Module1::state() = AppState{};
+    auto* form = new Form1;
+    form->load();
+    Module1::state().strTerminal = QString::fromUtf8(body.terminal);
+    Module1::state().intMaxString = body.maxString;
+    form->applyCaption();
+    form->Text1->setText(bodyBelow(body.bytes));
+    form->Text1->moveCursor(QTextCursor::End);
+    form->show();
+    form->Text1->setFocus();
+    QCoreApplication::processEvents();
+    state.counters["count"] = double(form->Text1->measuredCount());
+    keystrokes(state, form->Text1, paint);
+    form->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    appdir::setOverride(QString());
+}
+
+// The same keystroke in a bare editor of the same size, font and text, with nothing connected.
+void BM_KeystrokeBareEditor(benchmark::State& state, Body body, bool paint) {
+    QPlainTextEdit edit;
+    edit.setFont(fonts::japanese(12));
+    edit.resize(418, 145);
+    edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit.setPlainText(crlfToEditor(bodyBelow(body.bytes)));
+    edit.moveCursor(QTextCursor::End);
+    edit.show();
+    edit.setFocus();
+    QCoreApplication::processEvents();
+    keystrokes(state, &edit, paint);
+}
+
+// Largest preset: J-SKY, 6,000 bytes, a keystroke that is accepted. A 1 MiB body is past every
+// limit, so there the accepted keystroke is the unlimited one (recount only) and the limited one
+// is refused (test only).
+const Body preset{6000, "J-SKY", 3000};
+const Body large{oneMiB, "NoLimit", 250};
+const Body largeLimited{oneMiB, "J-SKY", 3000};
+
+#define KEYSTROKE(name, fn, body, paint)                                                           \
+    BENCHMARK_CAPTURE(fn, name, body, paint)                                                       \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMicrosecond)                                                            \
+        ->Repetitions(7)                                                                           \
+        ->ReportAggregatesOnly(true)
+
+KEYSTROKE(preset6000, BM_KeystrokeBodyBox, preset, false);
+KEYSTROKE(preset6000, BM_KeystrokeBareEditor, preset, false);
+KEYSTROKE(preset6000_paint, BM_KeystrokeBodyBox, preset, true);
+KEYSTROKE(preset6000_paint, BM_KeystrokeBareEditor, preset, true);
+KEYSTROKE(large1MiB, BM_KeystrokeBodyBox, large, false);
+KEYSTROKE(large1MiB_limited, BM_KeystrokeBodyBox, largeLimited, false);
+KEYSTROKE(large1MiB, BM_KeystrokeBareEditor, large, false);
+KEYSTROKE(large1MiB_paint, BM_KeystrokeBodyBox, large, true);
+KEYSTROKE(large1MiB_paint, BM_KeystrokeBareEditor, large, true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    fonts::installSubstitutions();
+    QApplication::setFont(fonts::japanese(9));
+    registerForms();
+    ui::setBeepHook([] {});
+    ui::setMessageBoxHook([](const QString&, const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The keystroke limit test: whether a character may still go into the body.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+class QKeyEvent;
+
+// The byte limit in force: none for "NoLimit" (exactly), else intMaxString doubled.
+std::optional<int> activeByteLimit(QStringView terminal, std::int16_t maxString);
+
+// The test itself: a body of count measured bytes, selection of them about to be replaced, and a
+// character worth 1 + extra bytes. Greater-or-equal, so a character that brings the count exactly
+// to the limit still goes in.
+bool keystrokeRefused(qsizetype count, qsizetype selection, int extra, int byteLimit);
+
+// The characters of text that pass when typed one by one in order into a body of count bytes
+// with selection bytes selected: a refused character is dropped and leaves the selection in
+// place, an accepted one replaces it and adds its own bytes to the count. Whole code points only.
+struct TypedCharacters {
+    QString accepted;
+    bool refusedAny = false;
+};
+TypedCharacters typeCharacters(QStringView text, qsizetype count, qsizetype selection,
+                               int byteLimit, bool countLineBreaks);
+
+// What a key press does in the body, decided as the text control decides it.
+enum class KeyEffect {
+    None,           // inserts nothing: cursor movement, Delete, Cut, Copy, a bare modifier
+    Backspace,      // always passes
+    OneByteCommand, // Enter and the paste, undo and redo keys: tested as one one-byte character
+    Text,           // inserts the event's text
+};
+KeyEffect keyEffect(const QKeyEvent& event, bool tabChangesFocus);
