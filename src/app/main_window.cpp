@@ -111,7 +111,11 @@ void Form1::buildControls() {
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setLineWidth(1);
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    // The counter repaints on every keystroke: filling its own background with the window's
+    // colour looks the same as letting the window show through, and spares repainting the
+    // window beneath it each time.
+    Label1->setAutoFillBackground(true);
+    Label1->setBackgroundRole(QPalette::Window);
     {
         QPalette palette = Label1->palette();
         palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
