@@ -54,8 +54,10 @@ Widget* make(const QString& caption, int left, int top, int width, int height, Q
     QRect geometry = twips::rect(left, top, width, height);
     // This style draws a wider indicator than the design's; an option or box grows to the right
     // rather than cut its caption.
-    if constexpr (!std::is_same_v<Widget, QGroupBox>)
+    if constexpr (!std::is_same_v<Widget, QGroupBox>) {
+        widget->ensurePolished(); // the frame's style sheet reaches the size hint only then
         geometry.setWidth(qMax(geometry.width(), widget->sizeHint().width()));
+    }
     widget->setGeometry(geometry);
     if constexpr (std::is_same_v<Widget, QGroupBox>)
         // The frame's line runs through the middle of its caption, so the controls placed just
