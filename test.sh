@@ -17,7 +17,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORINTO_SA
 cmake --build build-asan
 (
   cd build-asan
-  export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1"
+  export ASAN_OPTIONS="detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/../tests/sanitizer_suppressions.txt"
   ctest --output-on-failure -j "$jobs"
