@@ -304,6 +304,12 @@ void Form1::settleNormalFrame() {
            qMax(0, twips::toPixels(outer.height()) - extra.height()));
 }
 
+void Form1::Form_Framed() {
+    updateMinimumSize();
+    settleNormalFrame();
+    Form_Resize();
+}
+
 void Form1::Form_Resize() {
     if (isMinimized()) return;
     const QSize extra = frameExtra();

@@ -77,6 +77,7 @@ protected:
     void Form_Load() override;
     void Form_Unload() override;
     void Form_Resize() override;
+    void Form_Framed() override;
     bool event(QEvent* event) override;
 
 private:

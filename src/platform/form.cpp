@@ -131,15 +131,22 @@ void Form::centreOnScreen() {
 
 bool Form::event(QEvent* e) {
     const QEvent::Type type = e->type();
-    const bool mayBeFramed =
-        type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize;
+    // A window manager may frame the window after it is shown and send no move or resize for
+    // it; the first paint then is the first moment the frame is surely known.
+    const bool mayBeFramed = type == QEvent::Show || type == QEvent::Move ||
+                             type == QEvent::Resize || type == QEvent::Paint ||
+                             type == QEvent::UpdateRequest;
     // Read nothing of this object after the base class has handled any other event: a
     // deferred delete ends it there.
     const bool handled = QDialog::event(e);
-    if (mayBeFramed && anchor_ && isVisible() && !frameExtra().isNull()) {
-        const Anchor anchor = *anchor_;
-        anchor_.reset();
-        placeAgainst(anchor);
+    if (mayBeFramed && !framed_ && isVisible() && !frameExtra().isNull()) {
+        framed_ = true;
+        if (anchor_) {
+            const Anchor anchor = *anchor_;
+            anchor_.reset();
+            placeAgainst(anchor);
+        }
+        Form_Framed();
     }
     return handled;
 }

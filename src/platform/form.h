@@ -77,6 +77,9 @@ protected:
     virtual void Form_QueryUnload() {}
     virtual void Form_Unload() {}
     virtual void Form_Resize() {}
+    // Once, when the window system has first put its frame around the shown window: only then
+    // are outer sizes known.
+    virtual void Form_Framed() {}
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -98,6 +101,7 @@ private:
     // Placement uses the outer size, which is known only once the window system has framed the
     // window; until then it is redone against the same anchor when the frame appears.
     std::optional<Anchor> anchor_;
+    bool framed_ = false;
     bool loaded_ = false;
     bool unloading_ = false;
     bool inModal_ = false;
