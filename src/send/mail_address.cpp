@@ -1,7 +1,8 @@
 // Address checks and the server text.
 #include "send/mail_address.h"
 
-#include <curl/curl.h>
+#include "send/curl_library.h"
+
 #include <memory>
 
 namespace mailaddr {
@@ -90,20 +91,22 @@ std::optional<Server> parseServer(const QString& text) {
 }
 
 std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName) {
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    const curllib::Api* api = curllib::get();
+    if (!api) return std::nullopt;
+    const std::unique_ptr<CURLU, void (*)(CURLU*)> url(api->url(), api->url_cleanup);
     if (!url) return std::nullopt;
     const QByteArray host = (server.ipv6 ? "[" + server.host + "]" : server.host).toUtf8();
     const QByteArray port = QByteArray::number(server.port);
     const QByteArray path = "/" + ehloName.toUtf8();
-    if (curl_url_set(url.get(), CURLUPART_SCHEME, server.port == 465 ? "smtps" : "smtp", 0) ||
-        curl_url_set(url.get(), CURLUPART_HOST, host.constData(), 0) ||
-        curl_url_set(url.get(), CURLUPART_PORT, port.constData(), 0) ||
-        curl_url_set(url.get(), CURLUPART_PATH, path.constData(), CURLU_URLENCODE))
+    if (api->url_set(url.get(), CURLUPART_SCHEME, server.port == 465 ? "smtps" : "smtp", 0) ||
+        api->url_set(url.get(), CURLUPART_HOST, host.constData(), 0) ||
+        api->url_set(url.get(), CURLUPART_PORT, port.constData(), 0) ||
+        api->url_set(url.get(), CURLUPART_PATH, path.constData(), CURLU_URLENCODE))
         return std::nullopt;
     char* text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return std::nullopt;
+    if (api->url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return std::nullopt;
     std::string out(text);
-    curl_free(text);
+    api->free(text);
     return out;
 }
 

@@ -5,9 +5,9 @@
 #include "send/header_block.h"
 #include "send/mail_address.h"
 #include "send/mime_message.h"
+#include "send/curl_library.h"
 #include "send/smtp_transfer.h"
 
-#include <curl/curl.h>
 
 namespace nmail {
 namespace {
@@ -92,7 +92,9 @@ void setTimeLimits(long connectMilliseconds, long replySeconds) {
 std::int32_t NMailInitializeWinSock() {
     nmail::Setup& s = nmail::mutableSetup();
     ++s.initializeCalls;
-    if (!s.initialized) s.initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    // libcurl loads and initialises beside the event loop; the first send waits for it.
+    if (!s.initialized) curllib::loadInBackground();
+    s.initialized = true;
     return 0;
 }
 

@@ -30,7 +30,7 @@ constexpr std::int32_t resultTransportFailed = -100;
 
 // What the start-up calls left behind, for the send and for tests.
 struct Setup {
-    bool initialized = false;
+    bool initialized = false; // libcurl is loading or loaded
     int initializeCalls = 0;
     int parameterCalls = 0;
     std::int32_t parameters[3] = {0, 0, 0};

@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
+#include "send/curl_library.h"
 #include "send/nmail.h"
 #include "support/test_support.h"
 
@@ -127,6 +128,7 @@ TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
     start();
     const nmail::Setup& s = nmail::setup();
     EXPECT_TRUE(s.initialized);
+    EXPECT_NE(curllib::get(), nullptr) << "libcurl is loaded and initialised";
     EXPECT_EQ(s.initializeCalls, 1);
     EXPECT_EQ(s.parameterCalls, 1);
     EXPECT_EQ(s.parameters[0], 0);

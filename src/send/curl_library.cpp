@@ -1,0 +1,55 @@
+// Loading libcurl by name and initialising it once.
+#include "send/curl_library.h"
+
+#include <dlfcn.h>
+#include <future>
+
+namespace curllib {
+namespace {
+
+template <typename F> bool bind(void* library, const char* name, F*& slot) {
+    slot = reinterpret_cast<F*>(dlsym(library, name));
+    return slot != nullptr;
+}
+
+const Api* load() {
+    static Api api;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    const bool complete =
+        bind(library, "curl_global_init", api.global_init) &&
+        bind(library, "curl_easy_init", api.easy_init) &&
+        bind(library, "curl_easy_setopt", api.easy_setopt) &&
+        bind(library, "curl_easy_perform", api.easy_perform) &&
+        bind(library, "curl_easy_cleanup", api.easy_cleanup) &&
+        bind(library, "curl_easy_strerror", api.easy_strerror) &&
+        bind(library, "curl_slist_append", api.slist_append) &&
+        bind(library, "curl_slist_free_all", api.slist_free_all) &&
+        bind(library, "curl_url", api.url) && bind(library, "curl_url_cleanup", api.url_cleanup) &&
+        bind(library, "curl_url_set", api.url_set) && bind(library, "curl_url_get", api.url_get) &&
+        bind(library, "curl_free", api.free);
+    // curl_global_init must run before any other libcurl call and while no other thread uses
+    // libcurl: here, before anyone can have the table.
+    if (!complete || api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &api;
+}
+
+// Touched from the user-interface thread only; the loader thread runs load() and nothing else.
+std::shared_future<const Api*>& loading() {
+    static std::shared_future<const Api*> future;
+    return future;
+}
+
+} // namespace
+
+void loadInBackground() {
+    if (loading().valid()) return;
+    loading() = std::async(std::launch::async, load).share();
+}
+
+const Api* get() {
+    if (!loading().valid()) loading() = std::async(std::launch::deferred, load).share();
+    return loading().get();
+}
+
+} // namespace curllib

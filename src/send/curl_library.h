@@ -1,0 +1,35 @@
+// libcurl, loaded when the transport is set up rather than when the program starts: the library
+// and the dozens it depends on take longer to load than the main window takes to appear, so they
+// load on a thread of their own while the window comes up.
+#pragma once
+
+#include <curl/curl.h>
+
+namespace curllib {
+
+// The libcurl functions the transport uses, named without their "curl_" prefix.
+struct Api {
+    CURLcode (*global_init)(long flags);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
+    CURLcode (*easy_perform)(CURL* handle);
+    void (*easy_cleanup)(CURL* handle);
+    const char* (*easy_strerror)(CURLcode code);
+    curl_slist* (*slist_append)(curl_slist* list, const char* text);
+    void (*slist_free_all)(curl_slist* list);
+    CURLU* (*url)();
+    void (*url_cleanup)(CURLU* url);
+    CURLUcode (*url_set)(CURLU* url, CURLUPart part, const char* content, unsigned int flags);
+    CURLUcode (*url_get)(const CURLU* url, CURLUPart part, char** content, unsigned int flags);
+    void (*free)(void* pointer);
+};
+
+// Starts loading and initialising libcurl in the background; returns at once. Later calls do
+// nothing.
+void loadInBackground();
+
+// libcurl, loaded and initialised (curl_global_init has returned CURLE_OK); waits for a load in
+// progress, or loads it now. nullptr when it cannot be loaded.
+const Api* get();
+
+} // namespace curllib
