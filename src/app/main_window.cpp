@@ -339,7 +339,8 @@ void Form1::Command1_Click() {
 }
 
 void Form1::Command6_Click() {
-    ui::setClipboardText(Text1->text());
+    // Line breaks as this desktop's programs expect them on the clipboard: a line feed each.
+    ui::setClipboardText(Text1->toPlainText());
     setTextColour(Text1, QColor(192, 192, 192));
 }
 

@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
     f->Text1->setText(QStringLiteral("コピーする本文\r\n二行目"));
     f->Command6->setFocus();
     f->Command6->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("コピーする本文\r\n二行目"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("コピーする本文\n二行目"));
     EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(192, 192, 192));
     f->Text2->setFocus();
     EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(192, 192, 192));

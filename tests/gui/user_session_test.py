@@ -513,9 +513,11 @@ def session(args, processes, display, checks):
     # Second run: what the program restored.
     program.start(CAPTION_IMODE)
     display.key("Tab", "Tab", "Tab", "Tab", "space")  # body, recipient, subject, 送信, コピー
-    checks.equal("the body copied from the second run", clipboard(display, "", 10), body)
+    # The clipboard carries the desktop's line feeds.
+    copied = body.replace("\r\n", "\n")
+    checks.equal("the body copied from the second run", clipboard(display, "", 10), copied)
     display.key("shift+Tab", "shift+Tab", "ctrl+a", "ctrl+c")  # 送信, then the subject
-    checks.equal("the subject in the second run", clipboard(display, body, 10), SUBJECT)
+    checks.equal("the subject in the second run", clipboard(display, copied, 10), SUBJECT)
     display.expect_active(CAPTION_IMODE)
     display.key("alt+F4")
     program.wait_ended()
