@@ -17,10 +17,14 @@ void installSubstitutions() {
 
 QString family() {
     static const QString resolved = [] {
+        // Looked up in the list of installed families: asking the font system whether it has a
+        // family it lacks sends it through fontconfig's whole substitution (milliseconds).
+        const QStringList installed = QFontDatabase::families();
+        const auto has = [&](const QString& f) { return installed.contains(f, Qt::CaseInsensitive); };
         const QString design = QString::fromUtf16(designFamily);
-        if (QFontDatabase::hasFamily(design)) return design;
+        if (has(design)) return design;
         for (const QString& candidate : substitutes())
-            if (QFontDatabase::hasFamily(candidate)) return candidate;
+            if (has(candidate)) return candidate;
         return design;
     }();
     return resolved;
