@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,7 +52,10 @@ void nameControls(QWidget* root) {
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             w->setAccessibleName(plain(group->title()));
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (!label->text().isEmpty()) w->setAccessibleName(plain(label->text()));
+            if (!label->text().isEmpty())
+                w->setAccessibleName(plain(label->text()));
+            else if (!label->pixmap().isNull()) // the program's icon is its only picture
+                w->setAccessibleName(QGuiApplication::applicationDisplayName());
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractScrollArea*>(w)) {
             if (qobject_cast<QLineEdit*>(w->parentWidget())) continue;
             if (QLabel* label = labelFor(w, labels)) {

@@ -7,7 +7,7 @@ namespace accessiblenames {
 
 // Names every control under root that has no name yet: a button, check box or option by its
 // caption, a frame by its title, a text box or list by the label that stands to its left on the
-// same row (or just above it), and a label by its own text.
+// same row (or just above it), a label by its own text and a picture by the program's name.
 void nameControls(QWidget* root);
 
 } // namespace accessiblenames

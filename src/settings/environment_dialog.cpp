@@ -116,6 +116,7 @@ Form2::Form2() {
     Text1->setGeometry(twips::rect(1440, 720, 495, 270));
     Text1->setAlignment(Qt::AlignRight);
     Text1->setText(QStringLiteral("250"));
+    Text1->setAccessibleName(QStringLiteral("任意指定の文字数"));
     Label3 = makeLabel(QStringLiteral("文字(500Bytes)"), 2040, 720, Frame1);
     Option5 = make<QRadioButton>(QStringLiteral("i-mode (250文字)"), 240, 1080, 1695, 180, Frame1);
     Option6 = make<QRadioButton>(QStringLiteral("J-Phone (157文字)"), 240, 1440, 1815, 180, Frame1);
