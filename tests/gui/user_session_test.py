@@ -316,6 +316,9 @@ class Program:
         runtime = os.path.join(self.display.workdir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env = dict(self.display.env(), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        # A sanitizer build's settings (its suppressions) reach the program too.
+        env.update({k: v for k, v in os.environ.items()
+                    if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")})
         self.process = self.processes.start([os.path.join(self.folder, "korinto")],
                                             cwd=self.folder, env=env,
                                             stdout=subprocess.DEVNULL,
