@@ -2,6 +2,7 @@
 #include "send/mime_message.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <iconv.h>
 
 namespace mime {
@@ -162,8 +163,13 @@ QByteArray mailboxField(const QByteArray& name, const QString& displayName,
     const QString text = jisForms(displayName);
     if (text.isEmpty()) return name + ": " + address.toLatin1();
     FieldWriter w(name);
-    if (isPlain(text, true)) {
-        for (const QString& atom : text.split(u' '))
+    // A word too long to fold onto a line of its own goes out encoded, where it can be split.
+    const QStringList atoms = text.split(u' ');
+    const bool eachAtomFolds = std::all_of(atoms.begin(), atoms.end(), [&](const QString& a) {
+        return name.size() + 2 + a.size() <= lineLimit;
+    });
+    if (isPlain(text, true) && eachAtomFolds) {
+        for (const QString& atom : atoms)
             w.put(atom.toLatin1());
     } else {
         w.putWords(charsetFor(text), text);

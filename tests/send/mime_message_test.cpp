@@ -70,6 +70,12 @@ TEST(MimeFieldTest, PlainAsciiStaysPlainOnlyWhenItReadsBackTheSame) {
     const QByteArray folded =
         mime::mailboxField("From", QStringLiteral("山田"), QString(60, u'a') + "@example.jp");
     EXPECT_TRUE(folded.contains("?=\r\n <aaaa")) << folded.constData();
+    // A display name word too long for any line is encoded, so it can be split (found by
+    // fuzzing: it went out plain on a line of 80 and more).
+    const QByteArray longWord = mime::mailboxField("From", "EE-" + QString(75, u'/'), "a@b");
+    EXPECT_TRUE(longWord.startsWith("From: =?")) << longWord.constData();
+    for (const QByteArray& line : longWord.split('\n'))
+        EXPECT_LE(line.size(), 77) << line.constData(); // 76 and the CR
 }
 
 TEST(MimeCharsetTest, TwinsBecomeJisFormsAndOnlyStrictIso2022JpIsUsed) {
