@@ -6,19 +6,19 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace addressbook {
 namespace {
 
 constexpr char16_t replacement = 0xFFFD;
 
-// Every character the reader looks for is below 0x40, where no second byte of a double-byte
-// character lies, so the file's bytes can be read for fields exactly as its decoded text.
 inline char16_t unitAt(QStringView text, qsizetype i) {
     return text[i].unicode();
-}
-inline char16_t unitAt(QByteArrayView bytes, qsizetype i) {
-    return static_cast<uchar>(bytes[i]);
 }
 
 bool isBlank(char16_t c) {
@@ -86,17 +86,83 @@ private:
     qsizetype pos_ = 0;
 };
 
-template <typename View, typename Make> QList<Entry> readEntries(View text, Make make) {
-    QList<Entry> entries;
-    FieldReader<View> reader(text);
-    while (!reader.atEnd()) {
-        const View name = reader.next();
-        if (name.isEmpty()) break;
-        const View address = reader.next();
-        entries.append(make(name, address));
+// The first of the three bytes from p on, or end. A book is mostly field bytes between its few
+// separators, so the bytes are looked at sixteen at a time where the processor allows it.
+const char* findAny(const char* p, const char* end, char a, char b, char c) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const __m128i vc = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                         _mm_cmpeq_epi8(v, vc));
+        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
     }
-    return entries;
+#endif
+    while (p < end && *p != a && *p != b && *p != c)
+        ++p;
+    return p;
 }
+
+} // namespace
+
+// Every character the scanner looks for is below 0x40, where no second byte of a double-byte
+// character lies, so the file's bytes can be read for fields exactly as its decoded text.
+EntryScanner::EntryScanner(QByteArrayView bytes)
+    : begin_(bytes.data())
+    , pos_(bytes.data())
+    , end_(bytes.data() + bytes.size()) {}
+
+bool EntryScanner::next(EntrySpans& entry) {
+    if (pos_ >= end_) return false;
+    entry.name = field();
+    if (entry.name.length == 0) {
+        pos_ = end_; // an empty name ends the book
+        return false;
+    }
+    entry.address = field();
+    return true;
+}
+
+FieldSpan EntryScanner::field() {
+    while (pos_ < end_ && isBlank(uchar(*pos_)))
+        ++pos_;
+    if (pos_ >= end_) return {};
+    const char* start;
+    const char* stop;
+    if (*pos_ == '"') {
+        // A quote never closed ends at its line end, so no value ever holds a line break.
+        start = pos_ + 1;
+        stop = findAny(start, end_, '"', '\r', '\n');
+        pos_ = stop;
+        if (pos_ < end_ && *pos_ == '"') ++pos_;
+        // Text after the closing quote up to the separator is ignored.
+        pos_ = findAny(pos_, end_, ',', '\r', '\n');
+    } else {
+        start = pos_;
+        pos_ = findAny(pos_, end_, ',', '\r', '\n');
+        stop = pos_;
+        while (stop > start && isBlank(uchar(stop[-1])))
+            --stop;
+    }
+    passSeparator();
+    if (stop == start) return {};
+    return {start - begin_, stop - start};
+}
+
+void EntryScanner::passSeparator() {
+    if (pos_ >= end_) return;
+    if (*pos_ == '\r') {
+        ++pos_;
+        if (pos_ < end_ && *pos_ == '\n') ++pos_;
+    } else {
+        ++pos_; // a comma or a line feed
+    }
+}
+
+namespace {
 
 void appendField(QByteArray& out, const QString& text, const QByteArray& raw) {
     out += '"';
@@ -116,24 +182,23 @@ TextFault textFault(QStringView text) {
 }
 
 QList<Entry> parse(QStringView text) {
-    return readEntries(text, [](QStringView name, QStringView address) {
-        return Entry{name.toString(), address.toString()};
-    });
+    QList<Entry> entries;
+    FieldReader<QStringView> reader(text);
+    while (!reader.atEnd()) {
+        const QStringView name = reader.next();
+        if (name.isEmpty()) break;
+        const QStringView address = reader.next();
+        entries.append({name.toString(), address.toString()});
+    }
+    return entries;
 }
 
 QList<EntrySpans> scan(QByteArrayView bytes) {
     QList<EntrySpans> spans;
-    spans.reserve(bytes.count('\n') + 1);
-    const auto span = [&](QByteArrayView field) {
-        return field.isEmpty() ? FieldSpan{} : FieldSpan{field.data() - bytes.data(), field.size()};
-    };
-    FieldReader<QByteArrayView> reader(bytes);
-    while (!reader.atEnd()) {
-        const QByteArrayView name = reader.next();
-        if (name.isEmpty()) break;
-        const QByteArrayView address = reader.next();
-        spans.append({span(name), span(address)});
-    }
+    EntryScanner scanner(bytes);
+    EntrySpans entry;
+    while (scanner.next(entry))
+        spans.append(entry);
     return spans;
 }
 

@@ -45,6 +45,23 @@ struct EntrySpans {
 };
 QList<EntrySpans> scan(QByteArrayView bytes);
 
+// The same one entry at a time, so that a caller can keep the spans where it needs them without a
+// list of them all in between.
+class EntryScanner {
+public:
+    explicit EntryScanner(QByteArrayView bytes);
+    // The next entry's spans into the bytes; false once the book has ended.
+    bool next(EntrySpans& entry);
+
+private:
+    FieldSpan field();
+    void passSeparator();
+
+    const char* begin_;
+    const char* pos_;
+    const char* end_;
+};
+
 // The text of a field's bytes; each byte that is not code page 932 reads as U+FFFD.
 QString decodeField(QByteArrayView field);
 

@@ -9,9 +9,17 @@
 #include "platform/text_file.h"
 #include "platform/twips.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sys/mman.h>
 
 namespace {
 
@@ -26,46 +34,130 @@ QPushButton* makeButton(const QString& caption, int left, int top, QWidget* pare
     return button;
 }
 
-// One entry of the list. A field read from the file stays the file's bytes, shared with every
-// other entry, and is decoded only when something asks for its text: a full book fills the list
-// with no allocation per field, and an unchanged field is written back byte for byte (also when
-// it is not valid code page 932).
+constexpr std::size_t largePage = std::size_t(2) << 20;
+
+// Memory straight from the system in whole large pages on their boundary, which it backs with
+// large pages where it has them: a page fault per 2 MiB instead of one per 4 KiB.
+void* mapLarge(std::size_t size) {
+    size = (size + largePage - 1) & ~(largePage - 1);
+    // Mapped a page longer, then trimmed to the boundary.
+    void* raw =
+        mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + largePage - 1) & ~std::uintptr_t(largePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + size), largePage - (aligned - start));
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+// The whole file, or nullopt when it cannot be read. A full book's bytes go to memory of their
+// own in large pages, kept alive by memory; a small one is read as any file.
+std::optional<QByteArray> readBook(const QString& path, std::shared_ptr<char>& memory) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+    const qint64 size = file.size();
+    if (size < qint64(largePage / 4)) return textfile::readBytes(path);
+    const std::size_t mapped = (std::size_t(size) + largePage - 1) & ~(largePage - 1);
+    std::shared_ptr<char> block(static_cast<char*>(mapLarge(mapped)),
+                                [mapped](char* start) { munmap(start, mapped); });
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(block.get() + got, size - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    // A file that changed its length while it was read is read again as any file.
+    char more;
+    if (got != size || file.read(&more, 1) != 0) return textfile::readBytes(path);
+    memory = std::move(block);
+    return QByteArray::fromRawData(memory.get(), size);
+}
+
+// Memory for the list's items in aligned blocks of 2 MiB, each item the next piece of its block: a
+// full book takes a handful of blocks (large pages where the system gives them) rather than one
+// heap allocation, and a page fault every few items. A block goes back with its last item.
+class ItemBlocks {
+public:
+    static void* allocate(std::size_t size) {
+        size = (size + alignment - 1) & ~(alignment - 1);
+        if (!current || current->used + size > blockSize) current = newBlock();
+        void* piece = reinterpret_cast<char*>(current) + current->used;
+        current->used += size;
+        ++current->live;
+        return piece;
+    }
+
+    static void release(void* piece) {
+        auto* block = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(piece) &
+                                                ~std::uintptr_t(blockSize - 1));
+        if (--block->live > 0) return;
+        if (block == current)
+            block->used = headerSize;
+        else
+            munmap(block, blockSize);
+    }
+
+private:
+    struct Header {
+        std::size_t used;
+        std::size_t live;
+    };
+    static constexpr std::size_t blockSize = largePage;
+    static constexpr std::size_t alignment =
+        alignof(std::max_align_t) < 8 ? alignof(std::max_align_t) : 8;
+    static constexpr std::size_t headerSize = (sizeof(Header) + 15) & ~std::size_t(15);
+    static inline Header* current = nullptr;
+
+    static Header* newBlock() {
+        // On its own boundary, where a release finds the header from an item's address.
+        auto* block = static_cast<Header*>(mapLarge(blockSize));
+        block->used = headerSize;
+        block->live = 0;
+        return block;
+    }
+};
+
+// One entry of the list. A field read from the file is only where its bytes lie in the book the
+// window keeps, decoded when something asks for its text: a full book costs little more memory
+// than the file itself, and an unchanged field is written back byte for byte (also when it is not
+// valid code page 932). A typed field keeps its text as the item's own display data.
 class EntryItem : public QTreeWidgetItem {
 public:
     struct Field {
-        QByteArray source; // the bytes the field lies in, when it comes from a file
-        addressbook::FieldSpan span;
-        QString text; // typed text otherwise
-        QByteArrayView bytes() const {
-            return QByteArrayView(source).sliced(span.start, span.length);
-        }
-        QString shown() const { return source.isNull() ? text : addressbook::decodeField(bytes()); }
+        qsizetype start = 0;
+        qsizetype length = -1; // below zero for a typed field
+        bool typed() const { return length < 0; }
     };
 
-    EntryItem()
-        : QTreeWidgetItem(UserType) {
-        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+    EntryItem(const QByteArray* book, const addressbook::EntrySpans& spans)
+        : EntryItem(book) {
+        fields_[0] = {spans.name.start, spans.name.length};
+        fields_[1] = {spans.address.start, spans.address.length};
     }
-    EntryItem(const QByteArray& file, const addressbook::EntrySpans& spans)
-        : EntryItem() {
-        fields[0] = {file, spans.name, {}};
-        fields[1] = {file, spans.address, {}};
+    EntryItem(const QByteArray* book, const QString& name, const QString& address)
+        : EntryItem(book) {
+        QTreeWidgetItem::setData(0, Qt::DisplayRole, name);
+        QTreeWidgetItem::setData(1, Qt::DisplayRole, address);
     }
-    explicit EntryItem(const addressbook::Entry& e)
-        : EntryItem() {
-        fields[0] = fieldOf(e.name, e.rawName);
-        fields[1] = fieldOf(e.address, e.rawAddress);
+    // An item with a field given as bytes (start and length into the book) and the other typed.
+    void setFieldBytes(int column, qsizetype start, qsizetype length) {
+        fields_[column] = {start, length};
     }
 
     QVariant data(int column, int role) const override {
-        if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole))
-            return fields[column].shown();
+        if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole) &&
+            !fields_[column].typed())
+            return addressbook::decodeField(bytes(column));
         return QTreeWidgetItem::data(column, role);
     }
 
     void setData(int column, int role, const QVariant& value) override {
         if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-            fields[column] = {{}, {}, value.toString()};
+            fields_[column] = {};
+            QTreeWidgetItem::setData(column, Qt::DisplayRole, value.toString());
             changed();
             return;
         }
@@ -75,15 +167,31 @@ public:
     // The entry as the file will hold it: fields from a file as their bytes.
     addressbook::Entry entryForFile() const {
         addressbook::Entry e;
-        if (fields[0].source.isNull())
-            e.name = fields[0].text;
+        if (fields_[0].typed())
+            e.name = typedText(0);
         else
-            e.rawName = fields[0].bytes().toByteArray();
-        if (fields[1].source.isNull())
-            e.address = fields[1].text;
+            e.rawName = bytes(0).toByteArray();
+        if (fields_[1].typed())
+            e.address = typedText(1);
         else
-            e.rawAddress = fields[1].bytes().toByteArray();
+            e.rawAddress = bytes(1).toByteArray();
         return e;
+    }
+
+    static void* operator new(std::size_t size) { return ItemBlocks::allocate(size); }
+    static void operator delete(void* item) { ItemBlocks::release(item); }
+
+    // Exchanges the two items' entries.
+    static void exchange(EntryItem& a, EntryItem& b) {
+        for (int column = 0; column < 2; ++column) {
+            std::swap(a.fields_[column], b.fields_[column]);
+            if (!a.fields_[column].typed() && !b.fields_[column].typed()) continue;
+            const QString text = a.typedText(column);
+            a.QTreeWidgetItem::setData(column, Qt::DisplayRole, b.typedText(column));
+            b.QTreeWidgetItem::setData(column, Qt::DisplayRole, text);
+        }
+        a.changed();
+        b.changed();
     }
 
     void changed() {
@@ -93,15 +201,24 @@ public:
         emitDataChanged();
     }
 
-    Field fields[2];
-
 private:
     static constexpr int columnsRole = Qt::UserRole + 1;
 
-    static Field fieldOf(const QString& text, const QByteArray& raw) {
-        if (raw.isEmpty()) return {{}, {}, text};
-        return {raw, {0, raw.size()}, {}};
+    explicit EntryItem(const QByteArray* book)
+        : QTreeWidgetItem(UserType)
+        , book_(book) {
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
     }
+
+    QByteArrayView bytes(int column) const {
+        return QByteArrayView(*book_).sliced(fields_[column].start, fields_[column].length);
+    }
+    QString typedText(int column) const {
+        return QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
+    }
+
+    const QByteArray* book_; // the window's, which outlives its items
+    Field fields_[2];
 };
 
 EntryItem* asEntry(QTreeWidgetItem* item) {
@@ -133,6 +250,7 @@ Form5::Form5() {
 
     ListView1 = new QTreeWidget(this);
     ListView1->setGeometry(twips::rect(120, 120, 4215, 3015));
+    ListView1->setAccessibleName(QStringLiteral("アドレス帳"));
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -188,8 +306,20 @@ QList<addressbook::Entry> Form5::entries() const {
     return out;
 }
 
+Form5::~Form5() {
+    // The items read their fields from book, which goes before the widgets do.
+    delete ListView1;
+}
+
 void Form5::appendEntry(const addressbook::Entry& entry) {
-    ListView1->addTopLevelItem(new EntryItem(entry));
+    auto* item = new EntryItem(&book, entry.name, entry.address);
+    const QByteArray* raw[2] = {&entry.rawName, &entry.rawAddress};
+    for (int column = 0; column < 2; ++column) {
+        if (raw[column]->isEmpty()) continue;
+        item->setFieldBytes(column, book.size(), raw[column]->size());
+        book += *raw[column];
+    }
+    ListView1->addTopLevelItem(item);
 }
 
 void Form5::Form_Load() {
@@ -201,14 +331,25 @@ void Form5::Form_Load() {
     ListView1->setColumnWidth(0, twips::toPixels(nameWidth));
     ListView1->setColumnWidth(1, twips::toPixels(addressWidth));
 
-    // All items are made first and added at once: one insertion instead of one per entry.
-    const auto bytes = textfile::readBytes(Module1::state().strAddressPath);
+    std::shared_ptr<char> memory;
+    auto bytes = readBook(Module1::state().strAddressPath, memory);
     if (!bytes) return;
-    const QList<addressbook::EntrySpans> spans = addressbook::scan(*bytes);
+    const qsizetype offset = book.size();
+    if (book.isEmpty()) {
+        book = std::move(*bytes);
+        bookMemory = std::move(memory);
+    } else {
+        book += *bytes;
+    }
+    // All items are made first and added at once: one insertion instead of one per entry.
     QList<QTreeWidgetItem*> items;
-    items.reserve(spans.size());
-    for (const addressbook::EntrySpans& s : spans)
-        items.append(new EntryItem(*bytes, s));
+    addressbook::EntryScanner scanner(QByteArrayView(book).sliced(offset));
+    addressbook::EntrySpans spans;
+    while (scanner.next(spans)) {
+        spans.name.start += offset;
+        spans.address.start += offset;
+        items.append(new EntryItem(&book, spans));
+    }
     ListView1->addTopLevelItems(items);
 }
 
@@ -251,9 +392,7 @@ void Form5::moveSelected(int offset) {
     const int target = ListView1->indexOfTopLevelItem(item) + offset;
     if (target < 0 || target >= ListView1->topLevelItemCount()) return;
     QTreeWidgetItem* neighbour = ListView1->topLevelItem(target);
-    std::swap(asEntry(item)->fields, asEntry(neighbour)->fields);
-    asEntry(item)->changed();
-    asEntry(neighbour)->changed();
+    EntryItem::exchange(*asEntry(item), *asEntry(neighbour));
     ListView1->setCurrentItem(neighbour);
     ListView1->scrollToItem(neighbour);
     ListView1->setFocus();

@@ -4,6 +4,9 @@
 #include "addressbook/address_book_file.h"
 #include "platform/form.h"
 
+#include <QByteArray>
+
+#include <memory>
 #include <utility>
 
 class EtchedLine;
@@ -18,6 +21,7 @@ class Form5 : public Form {
     Q_OBJECT
 public:
     Form5();
+    ~Form5() override;
 
     QTreeWidget* ListView1;
     QPushButton* Command1;
@@ -49,6 +53,11 @@ protected:
     void Form_QueryUnload() override;
 
 private:
+    // Where a full book's bytes lie; it goes after book, which may read from it.
+    std::shared_ptr<char> bookMemory;
+    // The file's bytes as Load read them, and those of entries added as bytes, which the list's
+    // items point into.
+    QByteArray book;
     // Exchanges the selected entry with its neighbour at the given offset, if there is one.
     void moveSelected(int offset);
 };

@@ -65,7 +65,10 @@ void PrintTo(const ParseCase& c, std::ostream* os) {
 class AddressBookParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(AddressBookParse, Reads) {
-    EXPECT_EQ(addressbook::parse(QString::fromUtf8(GetParam().text)), GetParam().expected);
+    const ParseCase& c = GetParam();
+    EXPECT_EQ(addressbook::parse(QString::fromUtf8(c.text)), c.expected);
+    // The file's bytes go through a scanner of their own, which must keep the same rules.
+    EXPECT_EQ(addressbook::parseBytes(c.text), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", "1"}, {"b", "2"}}},
         ParseCase{"last_line_without_line_end", "\"a\",\"1\"", {{"a", "1"}}},
         ParseCase{"line_feed_line_ends", "\"a\",\"1\"\n\"b\",\"2\"\n", {{"a", "1"}, {"b", "2"}}},
+        // Fields around sixteen bytes long, whose ends fall on either side of a block of bytes.
+        ParseCase{"long_fields",
+                  "\"abcdefghijklmno\",\"abcdefghijklmnop\"\r\n"
+                  "abcdefghijklmnopq ,  abcdefghijklmnopqr\t\r\n"
+                  "\"abcdefghijklmnopqrstuvwxyz0123456789\"junk junk junk junk,\"1\"\r\n",
+                  {{"abcdefghijklmno", "abcdefghijklmnop"},
+                   {"abcdefghijklmnopq", "abcdefghijklmnopqr"},
+                   {"abcdefghijklmnopqrstuvwxyz0123456789", "1"}}},
+        ParseCase{"long_unclosed_quote",
+                  "\"abcdefghijklmnopqrstuvwxyz,\r\n\"b\",\"2\"\r\n",
+                  {{"abcdefghijklmnopqrstuvwxyz,", "b"}, {"2", ""}}},
         ParseCase{"unclosed_quote_ends_at_its_line_end",
                   "\"a\",\"1\r\n\"b\",\"2\"\r\n",
                   {{"a", "1"}, {"b", "2"}}},

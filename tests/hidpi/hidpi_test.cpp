@@ -1,11 +1,18 @@
-// Every window at a device pixel ratio of 2: nothing cut off, and the same layout as at ratio 1.
+// Every window at a device pixel ratio of 2: nothing cut off, the same layout as at ratio 1, and
+// every control named for screen readers.
 #include "support/test_support.h"
 #include "window_layout.h"
 
 #include "platform/form.h"
 
 #include <QCoreApplication>
+#include <QAbstractScrollArea>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -87,6 +94,24 @@ TEST_P(HighDpi, KeepsTheLayoutOfRatioOne) {
     }
     differences.removeDuplicates();
     EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+}
+
+// Screen readers find every control by its name; the window is the one place that knows them all.
+TEST_P(HighDpi, EveryControlHasAnAccessibleName) {
+    QStringList unnamed;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const bool control = w->focusPolicy() != Qt::NoFocus || qobject_cast<QLabel*>(w) ||
+                             qobject_cast<QGroupBox*>(w);
+        // Parts a control is made of (a list's viewport and scroll bars, a menu) speak for it.
+        if (!control || qobject_cast<QScrollBar*>(w) || qobject_cast<QMenu*>(w) ||
+            qobject_cast<QAbstractScrollArea*>(w->parentWidget()) ||
+            qobject_cast<QHeaderView*>(w) || !w->isVisibleTo(form))
+            continue;
+        if (w->accessibleName().trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                   w->objectName());
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HighDpi, ::testing::ValuesIn(hidpi::windowNames.toVector()),
