@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
+#include "platform/labels.h"
 #include "platform/twips.h"
 
 #include <QLabel>
@@ -13,15 +14,6 @@ namespace {
 
 constexpr int clientWidth = 3735;
 constexpr int clientHeight = 1995;
-
-// A transparent label that sizes itself to its text.
-QLabel* makeLabel(const QString& text, int left, int top, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->move(twips::toPixels(left), twips::toPixels(top));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->adjustSize();
-    return label;
-}
 
 void setTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
@@ -33,12 +25,8 @@ void setTextColour(QLabel* label, const QColor& colour) {
 
 frmAbout::frmAbout() {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
-    setWindowIcon(appicon::icon());
     // A fixed dialog frame with a caption and nothing else: no control box, no size buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(clientWidth), twips::toPixels(clientHeight));
+    makeFixedDialog(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), clientWidth, clientHeight, false);
 
     picIcon = new QLabel(this);
     picIcon->setPixmap(appicon::pixmap(32));
@@ -54,15 +42,15 @@ frmAbout::frmAbout() {
     picIcon->move(twips::toPixels(240), twips::toPixels(240));
     picIcon->adjustSize();
 
-    lblTitle = makeLabel(QString(), 1320, 240, this);
+    lblTitle = makeAutoSizeLabel(QString(), 1320, 240, this);
     lblTitle->setFont(fonts::japanese(12, true));
     setTextColour(lblTitle, QColor(0, 0, 255));
-    lblVersion = makeLabel(QString(), 2280, 240, this);
+    lblVersion = makeAutoSizeLabel(QString(), 2280, 240, this);
     lblVersion->setFont(fonts::japanese(12));
-    lblDescription = makeLabel(QStringLiteral("(C) 2026 Korinto 開発チーム"), 960, 600, this);
+    lblDescription = makeAutoSizeLabel(QStringLiteral("(C) 2026 Korinto 開発チーム"), 960, 600, this);
     setTextColour(lblDescription, QColor(0, 0, 0));
-    Label1 = makeLabel(QStringLiteral("E-Mail: korinto@example.jp"), 120, 960, this);
-    Label2 = makeLabel(QStringLiteral("URL: https://korinto.example.jp/"), 120, 1200, this);
+    Label1 = makeAutoSizeLabel(QStringLiteral("E-Mail: korinto@example.jp"), 120, 960, this);
+    Label2 = makeAutoSizeLabel(QStringLiteral("URL: https://korinto.example.jp/"), 120, 1200, this);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setGeometry(twips::rect(1177, 1560, 1380, 345));

@@ -234,11 +234,7 @@ std::pair<float, float> addressColumnWidths(int listWidthTwips) {
 
 Form5::Form5() {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Korinto - アドレス帳"));
-    setWindowIcon(appicon::icon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    makeFixedDialog(QStringLiteral("Korinto - アドレス帳"), clientWidth, clientHeight);
 
     // Made in tab order.
     Command1 = makeButton(QStringLiteral("追加"), 4440, 240, this);
@@ -278,8 +274,6 @@ Form5::Form5() {
     setTabOrder(Command6, ListView1);
     setTabOrder(ListView1, Command7);
 
-    setClientSizeTwips(clientWidth, clientHeight);
-    setFixedSize(size());
 
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
     connect(Command7, &QPushButton::clicked, this, &Form5::Command7_Click);

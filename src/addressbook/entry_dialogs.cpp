@@ -6,6 +6,7 @@
 #include "platform/direct_input_line_edit.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
+#include "platform/labels.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
 
@@ -17,14 +18,6 @@
 namespace {
 
 const QString errorTitle = QStringLiteral("Korinto - エラー");
-
-QLabel* makeLabel(const QString& caption, int left, int top, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->move(twips::toPixels(left), twips::toPixels(top));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->adjustSize();
-    return label;
-}
 
 QPushButton* makeButton(const QString& caption, int left, int top, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -49,16 +42,12 @@ std::optional<QString> entryTextRefusal(const QString& name, const QString& addr
 }
 
 EntryDialog::EntryDialog(const QString& caption) {
-    setWindowTitle(caption);
-    setWindowIcon(appicon::icon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    makeFixedDialog(caption, 3345, 1905);
 
-    Label1 = makeLabel(QStringLiteral("名前："), 240, 240, this);
+    Label1 = makeAutoSizeLabel(QStringLiteral("名前："), 240, 240, this);
     Text1 = new QLineEdit(this);
     Text1->setGeometry(twips::rect(1080, 240, 2055, 270));
-    Label2 = makeLabel(QStringLiteral("アドレス："), 240, 600, this);
+    Label2 = makeAutoSizeLabel(QStringLiteral("アドレス："), 240, 600, this);
     Text2 = new DirectInputLineEdit(this);
     Text2->setGeometry(twips::rect(1080, 600, 2055, 270));
     Label3 = new QLabel(
@@ -76,8 +65,6 @@ EntryDialog::EntryDialog(const QString& caption) {
     setTabOrder(Text2, Command1);
     setTabOrder(Command1, Command2);
 
-    setClientSizeTwips(3345, 1905);
-    setFixedSize(size());
 
     connect(Command1, &QPushButton::clicked, this, &EntryDialog::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &EntryDialog::Command2_Click);

@@ -13,6 +13,7 @@
 #include "platform/etched_line.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
+#include "platform/labels.h"
 #include "platform/named_actions.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
@@ -35,13 +36,6 @@ constexpr int bodyTop = 1680;
 constexpr Qt::WindowStates notNormal =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
-QLabel* makeLabel(const QString& caption, int left, int top, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->move(twips::toPixels(left), twips::toPixels(top));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->adjustSize(); // sizes itself to its text
-    return label;
-}
 
 QPushButton* makeButton(const QString& caption, QRect geometry, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -82,11 +76,11 @@ Form1::Form1() {
 }
 
 void Form1::buildControls() {
-    Label3 = makeLabel(QStringLiteral("送信先："), 240, 240, client);
+    Label3 = makeAutoSizeLabel(QStringLiteral("送信先："), 240, 240, client);
     Text3 = new DirectInputLineEdit(client);
     Text3->setGeometry(twips::rect(960, 240, 3975, 270));
     Command1 = makeButton(QStringLiteral("送信"), twips::rect(5160, 120, 975, 375), client);
-    Label4 = makeLabel(QStringLiteral("件 　名："), 240, 600, client);
+    Label4 = makeAutoSizeLabel(QStringLiteral("件 　名："), 240, 600, client);
     Text2 = new QLineEdit(client);
     Text2->setGeometry(twips::rect(960, 600, 5175, 270));
 
@@ -99,10 +93,8 @@ void Form1::buildControls() {
     Line4 = new EtchedLine(EtchedLine::Highlight, client);
     Line4->setTwips(0, 1095, 6480);
 
-    Label2 = new QLabel(QStringLiteral("現在のバイト数(半角あたり)："), client);
+    Label2 = makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
     Label2->setFont(fonts::japanese(12));
-    Label2->move(twips::toPixels(120), twips::toPixels(1200));
-    Label2->setAttribute(Qt::WA_TranslucentBackground);
     Label2->adjustSize();
 
     Label1 = new QLabel(QStringLiteral("0"), client);

@@ -2,6 +2,7 @@
 #include "platform/form.h"
 
 #include "platform/accessible_names.h"
+#include "platform/icon.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -149,6 +150,18 @@ bool Form::event(QEvent* e) {
         Form_Framed();
     }
     return handled;
+}
+
+void Form::makeFixedDialog(const QString& caption, int clientWidthTwips, int clientHeightTwips,
+                           bool closeBox) {
+    setWindowTitle(caption);
+    setWindowIcon(appicon::icon());
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::MSWindowsFixedSizeDialogHint;
+    if (closeBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setSizeGripEnabled(false);
+    setFixedSize(twips::toPixels(clientWidthTwips), twips::toPixels(clientHeightTwips));
 }
 
 void Form::setClientSizeTwips(int w, int h) { resize(twips::toPixels(w), twips::toPixels(h)); }

@@ -46,6 +46,11 @@ public:
     // Centred on the screen.
     void centreOnScreen();
 
+    // A window of fixed size: its caption, the program's icon, a fixed border and no minimise or
+    // maximise button; a close box (with the system menu) when closeBox is true.
+    void makeFixedDialog(const QString& caption, int clientWidthTwips, int clientHeightTwips,
+                         bool closeBox = true);
+
     // Sets the client area from a design size in twips.
     void setClientSizeTwips(int width, int height);
 

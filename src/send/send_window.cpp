@@ -27,13 +27,8 @@ QString sendHeaderBlock(const QString& name, const QString& address) {
 
 Form4::Form4() {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Korinto - 送信"));
-    setWindowIcon(appicon::icon());
     // Fixed border, a caption and nothing else: no close box, no system menu.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setSizeGripEnabled(false);
-    setFixedSize(twips::toPixels(2925), twips::toPixels(750));
+    makeFixedDialog(QStringLiteral("Korinto - 送信"), 2925, 750, false);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

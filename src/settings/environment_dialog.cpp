@@ -7,6 +7,7 @@
 #include "platform/conversions.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
+#include "platform/labels.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -39,14 +40,6 @@ constexpr std::array<Preset, 8> presets = {{
     {u"ASTEL", 470},
     {u"J-SKY", 3000},
 }};
-
-QLabel* makeLabel(const QString& caption, int left, int top, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->move(twips::toPixels(left), twips::toPixels(top));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->adjustSize();
-    return label;
-}
 
 template <typename Widget>
 Widget* make(const QString& caption, int left, int top, int width, int height, QWidget* parent) {
@@ -100,12 +93,7 @@ std::optional<std::int16_t> acceptedCustomFigure(const QString& text) {
 
 Form2::Form2() {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Korinto - 環境設定"));
-    setWindowIcon(appicon::icon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(clientWidth), twips::toPixels(clientHeight));
+    makeFixedDialog(QStringLiteral("Korinto - 環境設定"), clientWidth, clientHeight);
 
     Frame1 = make<QGroupBox>(QStringLiteral("入力文字数の制限(全角文字数で指定)："), 120, 120, 3975,
                              4095, this);
@@ -117,7 +105,7 @@ Form2::Form2() {
     Text1->setAlignment(Qt::AlignRight);
     Text1->setText(QStringLiteral("250"));
     Text1->setAccessibleName(QStringLiteral("任意指定の文字数"));
-    Label3 = makeLabel(QStringLiteral("文字(500Bytes)"), 2040, 720, Frame1);
+    Label3 = makeAutoSizeLabel(QStringLiteral("文字(500Bytes)"), 2040, 720, Frame1);
     Option5 = make<QRadioButton>(QStringLiteral("i-mode (250文字)"), 240, 1080, 1695, 180, Frame1);
     Option6 = make<QRadioButton>(QStringLiteral("J-Phone (157文字)"), 240, 1440, 1815, 180, Frame1);
     Option7 = make<QRadioButton>(QStringLiteral("TU-KA (157文字)"), 240, 1800, 1695, 180, Frame1);
@@ -129,14 +117,14 @@ Form2::Form2() {
     Option12 = make<QRadioButton>(QStringLiteral("J-SKY (3000文字)"), 240, 3600, 1815, 180, Frame1);
 
     Frame2 = make<QGroupBox>(QStringLiteral("改行のカウント："), 4320, 120, 3975, 975, this);
-    Label2 = makeLabel(QStringLiteral("改行を2バイトとしてカウントします。"), 240, 240, Frame2);
+    Label2 = makeAutoSizeLabel(QStringLiteral("改行を2バイトとしてカウントします。"), 240, 240, Frame2);
     Option3 = make<QRadioButton>(QStringLiteral("しない"), 840, 600, 855, 180, Frame2);
     Option3->setChecked(true);
     Option4 = make<QRadioButton>(QStringLiteral("する"), 2160, 600, 735, 180, Frame2);
 
     Frame3 = make<QGroupBox>(QStringLiteral("ログファイル："), 4320, 1200, 3975, 2175, this);
     Label1 =
-        makeLabel(QStringLiteral("メールの送信記録を残すかどうか指定します。"), 240, 240, Frame3);
+        makeAutoSizeLabel(QStringLiteral("メールの送信記録を残すかどうか指定します。"), 240, 240, Frame3);
     Option13 = make<QRadioButton>(QStringLiteral("残す"), 840, 600, 735, 180, Frame3);
     Option14 = make<QRadioButton>(QStringLiteral("残さない"), 2160, 600, 975, 180, Frame3);
     Option14->setChecked(true);

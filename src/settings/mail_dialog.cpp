@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
+#include "platform/labels.h"
 #include "platform/twips.h"
 
 #include <QLabel>
@@ -15,15 +16,6 @@ namespace {
 
 constexpr int clientWidth = 3600;
 constexpr int clientHeight = 3225;
-
-// A label that sizes itself to its caption.
-QLabel* makeLabel(const QString& caption, int left, int top, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->move(twips::toPixels(left), twips::toPixels(top));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->adjustSize();
-    return label;
-}
 
 // A label of fixed size whose text wraps.
 QLabel* makeNote(const QString& caption, QRect geometry, QWidget* parent) {
@@ -39,23 +31,18 @@ QLabel* makeNote(const QString& caption, QRect geometry, QWidget* parent) {
 
 Form3::Form3() {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Korinto - メールの設定"));
-    setWindowIcon(appicon::icon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(clientWidth), twips::toPixels(clientHeight));
+    makeFixedDialog(QStringLiteral("Korinto - メールの設定"), clientWidth, clientHeight);
 
-    Label1 = makeLabel(QStringLiteral("SMTPサーバ："), 120, 120, this);
+    Label1 = makeAutoSizeLabel(QStringLiteral("SMTPサーバ："), 120, 120, this);
     Text1 = new DirectInputLineEdit(this);
     Text1->setGeometry(twips::rect(1320, 120, 2175, 270));
     Label4 = makeNote(QStringLiteral("あなたの加入しているプロバイダから指定されたものです。"
                                      "メールアドレスの@の後ろの部分と同じであることが多いです。"),
                       twips::rect(240, 480, 3255, 615), this);
-    Label2 = makeLabel(QStringLiteral("あなたのメールアドレス："), 120, 1200, this);
+    Label2 = makeAutoSizeLabel(QStringLiteral("あなたのメールアドレス："), 120, 1200, this);
     Text2 = new DirectInputLineEdit(this);
     Text2->setGeometry(twips::rect(960, 1440, 2535, 270));
-    Label3 = makeLabel(QStringLiteral("あなたの名前："), 120, 1920, this);
+    Label3 = makeAutoSizeLabel(QStringLiteral("あなたの名前："), 120, 1920, this);
     Text3 = new QLineEdit(this);
     Text3->setGeometry(twips::rect(1320, 1920, 2175, 270));
     Label5 = makeNote(QStringLiteral("メールを送った相手の発信者の欄に表示されます。"),
