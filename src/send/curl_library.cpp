@@ -1,6 +1,7 @@
 // Loading libcurl by name and initialising it once.
 #include "send/curl_library.h"
 
+#include <QCoreApplication>
 #include <dlfcn.h>
 #include <future>
 
@@ -45,6 +46,10 @@ std::shared_future<const Api*>& loading() {
 void loadInBackground() {
     if (loading().valid()) return;
     loading() = std::async(std::launch::async, load).share();
+    // The load must be over before the process exits: OpenSSL's own clean-up at exit, meeting
+    // its initialisation half done on the loader thread, deadlocks. The application object goes
+    // before exit begins, so wait for the loader then.
+    qAddPostRoutine([] { loading().wait(); });
 }
 
 const Api* get() {

@@ -25,7 +25,7 @@ struct Api {
 };
 
 // Starts loading and initialising libcurl in the background; returns at once. Later calls do
-// nothing.
+// nothing. Needs a QCoreApplication, whose end waits for the load to finish.
 void loadInBackground();
 
 // libcurl, loaded and initialised (curl_global_init has returned CURLE_OK); waits for a load in
