@@ -33,10 +33,7 @@ protected:
     TempAppDir dir;
 
     Form1* start() {
-        auto* form = new Form1;
-        form->load();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        auto* form = showMainWindow();
         return form;
     }
 };

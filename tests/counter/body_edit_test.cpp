@@ -69,10 +69,7 @@ protected:
     Form1* form = nullptr;
 
     void SetUp() override {
-        form = new Form1;
-        form->load();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        form = showMainWindow();
         form->Text1->setFocus();
     }
 

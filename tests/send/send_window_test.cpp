@@ -45,10 +45,7 @@ protected:
     Form1* main = nullptr;
 
     void SetUp() override {
-        main = new Form1;
-        main->load();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        main = showMainWindow();
         AppState& s = Module1::state();
         s.strMailAddress = QStringLiteral("me@example.jp");
         s.strName = QStringLiteral("山田");

@@ -28,10 +28,7 @@ protected:
     Form1* main = nullptr;
 
     void SetUp() override {
-        main = new Form1;
-        main->load();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        main = showMainWindow();
     }
 
     // A fresh dialog, loaded (placed and filled) as the menu would, but not yet shown.

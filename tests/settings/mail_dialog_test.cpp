@@ -23,10 +23,7 @@ protected:
     Form1* main = nullptr;
 
     void SetUp() override {
-        main = new Form1;
-        main->load();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        main = showMainWindow();
         AppState& s = Module1::state();
         s.strSmtpServer = QStringLiteral("smtp.example.jp");
         s.strMailAddress = QStringLiteral("me@example.jp");

@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "platform/app_dir.h"
 #include "platform/codepage.h"
 #include "platform/form.h"
@@ -87,4 +88,12 @@ void installUnexpectedBoxGuard() {
     });
     ui::setBeepHook([] {});
     ui::setEditorHook([](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
+}
+
+Form1* showMainWindow() {
+    auto* main = new Form1;
+    main->load();
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main)) ADD_FAILURE() << "the main window did not appear";
+    return main;
 }
