@@ -30,6 +30,13 @@ void requestQuit() {
     QTimer::singleShot(0, main, [main] { main->unload(); });
 }
 
+void prepareApplication() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    fonts::installSubstitutions();
+    QApplication::setFont(fonts::japanese(9));
+    registerForms();
+}
+
 int run(int argc, char** argv, ShownHook onShown) {
     // On a Wayland session the program places its own windows, which only XWayland allows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -37,11 +44,8 @@ int run(int argc, char** argv, ShownHook onShown) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korinto"));
-    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(appicon::icon());
-    fonts::installSubstitutions();
-    QApplication::setFont(fonts::japanese(9));
-    registerForms();
+    prepareApplication();
 
     auto* form1 = new Form1;
     mainWindow() = form1;

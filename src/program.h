@@ -12,6 +12,11 @@ using ShownHook = std::function<void(Form1&)>;
 
 int run(int argc, char** argv, ShownHook onShown = {});
 
+// What every run of the windows needs once the application object exists: windows that stay
+// open until told to go, the design font and its substitutes, and every window known by name.
+// Tests and benchmarks that build windows call it too.
+void prepareApplication();
+
 // Ends the program as its close box does: open modal dialogs are closed, then the main window is
 // unloaded. Safe to call more than once.
 void requestQuit();

@@ -2,8 +2,7 @@
 #include "addressbook/address_book_file.h"
 #include "addressbook/address_book_window.h"
 #include "app/app_state.h"
-#include "forms.h"
-#include "platform/fonts.h"
+#include "program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,10 +144,7 @@ BENCHMARK(BM_StartUpWithBook)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    fonts::installSubstitutions();
-    QApplication::setFont(fonts::japanese(9));
-    registerForms();
+    program::prepareApplication();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "counter/body_edit.h"
 #include "counter/byte_count.h"
-#include "forms.h"
+#include "program.h"
 #include "platform/app_dir.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
@@ -170,10 +170,7 @@ KEYSTROKE(large1MiB_paint, BM_KeystrokeBareEditor, large, true);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    fonts::installSubstitutions();
-    QApplication::setFont(fonts::japanese(9));
-    registerForms();
+    program::prepareApplication();
     ui::setBeepHook([] {});
     ui::setMessageBoxHook([](const QString&, const QString&) {});
     benchmark::Initialize(&argc, argv);

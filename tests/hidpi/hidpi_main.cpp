@@ -1,7 +1,6 @@
 // Runs the high-dpi tests, or, asked with --layout-of=FILE, writes every window's layout to FILE
 // for the comparison with another pixel ratio.
-#include "forms.h"
-#include "platform/fonts.h"
+#include "program.h"
 #include "support/test_support.h"
 #include "window_layout.h"
 
@@ -39,10 +38,7 @@ int main(int argc, char** argv) {
         qputenv("QT_SCALE_FACTOR", "2");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    fonts::installSubstitutions();
-    QApplication::setFont(fonts::japanese(9));
-    registerForms();
+    program::prepareApplication();
     installUnexpectedBoxGuard();
     if (!layoutFile.isEmpty()) return writeLayouts(layoutFile);
     return RUN_ALL_TESTS();
