@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)settingsfile::needsUpgrade(lines);
     const settingsfile::Stored stored = settingsfile::parse(lines);
     AppState state;
-    state.intMaxString = 250;
-    state.strTerminal = QStringLiteral("NoLimit");
+    state.maxCharacters = 250;
+    state.carrier = QStringLiteral("NoLimit");
     settingsfile::applyTo(state, stored);
     const settingsfile::Placement placement{stored.top.value_or(0), stored.left.value_or(0),
                                             stored.height.value_or(0), stored.width.value_or(0)};
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A subject may hold a lone CR or LF; everything else is one line an item.
     const settingsfile::Stored reread = settingsfile::parse(again);
     if (!reread.maxString || !reread.enter || !reread.logOutput || !reread.logMessage) std::abort();
-    if (*reread.maxString != state.intMaxString) std::abort();
+    if (*reread.maxString != state.maxCharacters) std::abort();
     return 0;
 }

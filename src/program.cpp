@@ -1,8 +1,15 @@
 // Start of the program and the routes by which it ends.
 #include "program.h"
 
+#include "about/about_box.h"
+#include "about/help.h"
+#include "addressbook/address_book_window.h"
 #include "app/main_window.h"
-#include "forms.h"
+#include "app/main_window_links.h"
+#include "send/mail_transport.h"
+#include "send/send_window.h"
+#include "settings/environment_dialog.h"
+#include "settings/mail_settings_dialog.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/quit_signals.h"
@@ -13,14 +20,27 @@
 
 namespace program {
 namespace {
-QPointer<Form1>& mainWindow() {
-    static QPointer<Form1> window;
+QPointer<MainWindow>& mainWindow() {
+    static QPointer<MainWindow> window;
     return window;
 }
+// The main window reaches the windows of the folders above its own through these links.
+void linkWindows() {
+    MainWindowLinks& links = mainWindowLinks();
+    links.sendWindow = &Form::loadedOrNew<SendWindow>;
+    links.addressBookWindow = &Form::loadedOrNew<AddressBookWindow>;
+    links.environmentDialog = &Form::loadedOrNew<EnvironmentDialog>;
+    links.mailSettingsDialog = &Form::loadedOrNew<MailSettingsDialog>;
+    links.aboutBox = &Form::loadedOrNew<AboutBox>;
+    links.openHelp = help::open;
+    links.initializeMailTransport = mailtransport::initialize;
+    links.setMailTransportParameter = mailtransport::setParameter;
+}
+
 } // namespace
 
 void requestQuit() {
-    Form1* main = mainWindow();
+    MainWindow* main = mainWindow();
     if (!main) return;
     // Close modal dialogs first, newest first, so the main window's shut-down runs on the
     // outermost event loop.
@@ -34,7 +54,7 @@ void prepareApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
     fonts::installSubstitutions();
     QApplication::setFont(fonts::japanese(9));
-    registerForms();
+    linkWindows();
 }
 
 int run(int argc, char** argv, ShownHook onShown) {
@@ -47,17 +67,17 @@ int run(int argc, char** argv, ShownHook onShown) {
     QApplication::setWindowIcon(appicon::icon());
     prepareApplication();
 
-    auto* form1 = new Form1;
-    mainWindow() = form1;
-    QObject::connect(form1, &Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    auto* main = new MainWindow;
+    mainWindow() = main;
+    QObject::connect(main, &Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     quitsignals::install(requestQuit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
-        if (Form1* main = mainWindow()) main->unload();
+        if (MainWindow* main = mainWindow()) main->unload();
     });
 
-    form1->load();
-    form1->show();
-    if (onShown) onShown(*form1);
+    main->load();
+    main->show();
+    if (onShown) onShown(*main);
     const int status = app.exec();
     // Windows unloaded on the way out are deleted before the application goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

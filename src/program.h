@@ -3,17 +3,18 @@
 
 #include <functional>
 
-class Form1;
+class MainWindow;
 
 namespace program {
 
 // Hands the shown main window to a caller (the start-up benchmark) before the event loop runs.
-using ShownHook = std::function<void(Form1&)>;
+using ShownHook = std::function<void(MainWindow&)>;
 
 int run(int argc, char** argv, ShownHook onShown = {});
 
 // What every run of the windows needs once the application object exists: windows that stay
-// open until told to go, the design font and its substitutes, and every window known by name.
+// open until told to go, the design font and its substitutes, and the main window linked to the
+// windows it opens.
 // Tests and benchmarks that build windows call it too.
 void prepareApplication();
 

@@ -44,14 +44,14 @@ struct Folder {
 
 void BM_LoadBookIntoWindow(benchmark::State& state) {
     Folder folder(true);
-    Module1::state().strAddressPath = folder.dir.filePath("address1.dat");
+    appState().addressBookPath = folder.dir.filePath("address1.dat");
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        auto* book = new Form5;
+        auto* book = new AddressBookWindow;
         book->load();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        if (book->ListView1->topLevelItemCount() != bookSize)
+        if (book->addressList->topLevelItemCount() != bookSize)
             state.SkipWithError("book not loaded");
         delete book; // gone without its unload, so the file is not rewritten each round
     }

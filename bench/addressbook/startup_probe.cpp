@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    return program::run(argc, argv, [](Form1&) {
+    return program::run(argc, argv, [](MainWindow&) {
         // The first turn of the event loop paints the shown window.
         QTimer::singleShot(0, [] { ::_exit(0); });
     });

@@ -101,27 +101,27 @@ void keystrokes(benchmark::State& state, QPlainTextEdit* edit, bool paint) {
 
 struct Body {
     qsizetype bytes;
-    const char* terminal;
-    std::int16_t maxString;
+    const char* carrier;
+    std::int16_t maxCharacters;
 };
 
 // The real body box inside a main window, its counter and limit test working.
 void BM_KeystrokeBodyBox(benchmark::State& state, Body body, bool paint) {
     QTemporaryDir dir;
     appdir::setOverride(dir.path());
-    Module1::state() = AppState{};
-    auto* form = new Form1;
+    appState() = AppState{};
+    auto* form = new MainWindow;
     form->load();
-    Module1::state().strTerminal = QString::fromUtf8(body.terminal);
-    Module1::state().intMaxString = body.maxString;
+    appState().carrier = QString::fromUtf8(body.carrier);
+    appState().maxCharacters = body.maxCharacters;
     form->applyCaption();
-    form->Text1->setText(bodyBelow(body.bytes));
-    form->Text1->moveCursor(QTextCursor::End);
+    form->bodyBox->setText(bodyBelow(body.bytes));
+    form->bodyBox->moveCursor(QTextCursor::End);
     form->show();
-    form->Text1->setFocus();
+    form->bodyBox->setFocus();
     QCoreApplication::processEvents();
-    state.counters["count"] = double(form->Text1->measuredCount());
-    keystrokes(state, form->Text1, paint);
+    state.counters["count"] = double(form->bodyBox->measuredCount());
+    keystrokes(state, form->bodyBox, paint);
     form->unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     appdir::setOverride(QString());

@@ -1,8 +1,8 @@
-// One send of a 6,000-byte Japanese message to a local aiosmtpd: NMailSmtpSendMail against the
+// One send of a 6,000-byte Japanese message to a local aiosmtpd: mailtransport::send against the
 // curl command line sending the same prepared message bytes to the same server.
 #include "platform/codepage.h"
 #include "send/mime_message.h"
-#include "send/nmail.h"
+#include "send/mail_transport.h"
 #include "send/send_window.h"
 
 #include <QCoreApplication>
@@ -48,17 +48,17 @@ QString japaneseBody() {
 const QByteArray server = QByteArray("127.0.0.1:");
 const QString subject = QStringLiteral("性能測定の件名");
 
-void BM_NMailSmtpSendMail(benchmark::State& state) {
+void BM_MailTransportSend(benchmark::State& state) {
     const QByteArray host = server + QByteArray::number(sink->port);
     const QByteArray body = cp932::encode(japaneseBody());
     const QByteArray subj = cp932::encode(subject);
     const QByteArray header =
         cp932::encode(sendHeaderBlock(QStringLiteral("山田"), "me@example.jp"));
     for (auto _ : state) {
-        const int result = NMailSmtpSendMail(host.constData(), "you@example.net", nullptr, nullptr,
+        const int result = mailtransport::send(host.constData(), "you@example.net", nullptr, nullptr,
                                              "me@example.jp", subj.constData(), body.constData(),
                                              header.constData(), nullptr, 1);
-        if (result < 0) state.SkipWithError(nmail::lastSend().error.c_str());
+        if (result < 0) state.SkipWithError(mailtransport::lastSend().error.c_str());
     }
     state.counters["body_bytes"] = double(body.size());
 }
@@ -99,7 +99,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_NMailSmtpSendMail)
+BENCHMARK(BM_MailTransportSend)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
@@ -114,7 +114,7 @@ BENCHMARK(BM_CurlCommandLine)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    NMailInitializeWinSock();
+    mailtransport::initialize();
     Sink s;
     if (s.port <= 0) return 1;
     sink = &s;

@@ -23,53 +23,53 @@ void setTextColour(QLabel* label, const QColor& colour) {
 
 } // namespace
 
-frmAbout::frmAbout() {
-    setObjectName(QStringLiteral("frmAbout"));
+AboutBox::AboutBox() {
+    setObjectName(QStringLiteral("AboutBox"));
     // A fixed dialog frame with a caption and nothing else: no control box, no size buttons.
     makeFixedDialog(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), clientWidth, clientHeight, false);
 
-    picIcon = new QLabel(this);
-    picIcon->setPixmap(appicon::pixmap(32));
-    picIcon->setAutoFillBackground(true);
+    iconPicture = new QLabel(this);
+    iconPicture->setPixmap(appicon::pixmap(32));
+    iconPicture->setAutoFillBackground(true);
     {
-        QPalette palette = picIcon->palette();
+        QPalette palette = iconPicture->palette();
         palette.setColor(QPalette::Window, QColor(255, 255, 192));
-        picIcon->setPalette(palette);
+        iconPicture->setPalette(palette);
     }
     // A picture box sizes itself to its picture, inside its border.
-    picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picIcon->setLineWidth(2);
-    picIcon->move(twips::toPixels(240), twips::toPixels(240));
-    picIcon->adjustSize();
+    iconPicture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    iconPicture->setLineWidth(2);
+    iconPicture->move(twips::toPixels(240), twips::toPixels(240));
+    iconPicture->adjustSize();
 
-    lblTitle = makeAutoSizeLabel(QString(), 1320, 240, this);
-    lblTitle->setFont(fonts::japanese(12, true));
-    setTextColour(lblTitle, QColor(0, 0, 255));
-    lblVersion = makeAutoSizeLabel(QString(), 2280, 240, this);
-    lblVersion->setFont(fonts::japanese(12));
-    lblDescription = makeAutoSizeLabel(QStringLiteral("(C) 2026 Korinto 開発チーム"), 960, 600, this);
-    setTextColour(lblDescription, QColor(0, 0, 0));
-    Label1 = makeAutoSizeLabel(QStringLiteral("E-Mail: korinto@example.jp"), 120, 960, this);
-    Label2 = makeAutoSizeLabel(QStringLiteral("URL: https://korinto.example.jp/"), 120, 1200, this);
+    titleLabel = makeAutoSizeLabel(QString(), 1320, 240, this);
+    titleLabel->setFont(fonts::japanese(12, true));
+    setTextColour(titleLabel, QColor(0, 0, 255));
+    versionLabel = makeAutoSizeLabel(QString(), 2280, 240, this);
+    versionLabel->setFont(fonts::japanese(12));
+    copyrightLabel = makeAutoSizeLabel(QStringLiteral("(C) 2026 Korinto 開発チーム"), 960, 600, this);
+    setTextColour(copyrightLabel, QColor(0, 0, 0));
+    emailLabel = makeAutoSizeLabel(QStringLiteral("E-Mail: korinto@example.jp"), 120, 960, this);
+    urlLabel = makeAutoSizeLabel(QStringLiteral("URL: https://korinto.example.jp/"), 120, 1200, this);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(twips::rect(1177, 1560, 1380, 345));
-    cmdOK->setDefault(true);
-    setCancelButton(cmdOK);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry(twips::rect(1177, 1560, 1380, 345));
+    okButton->setDefault(true);
+    setCancelButton(okButton);
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(okButton, &QPushButton::clicked, this, &AboutBox::dismiss);
 }
 
-void frmAbout::Form_Load() {
-    lblTitle->setText(QString::fromLatin1(Module1::programTitle));
-    lblTitle->adjustSize();
-    lblVersion->setText(
-        QStringLiteral("Ver %1.%2").arg(Module1::versionMajor).arg(Module1::versionMinor));
-    lblVersion->adjustSize();
+void AboutBox::onLoad() {
+    titleLabel->setText(QString::fromLatin1(programTitle));
+    titleLabel->adjustSize();
+    versionLabel->setText(
+        QStringLiteral("Ver %1.%2").arg(versionMajor).arg(versionMinor));
+    versionLabel->adjustSize();
     centreOnScreen();
-    cmdOK->setFocus();
+    okButton->setFocus();
 }
 
-void frmAbout::cmdOK_Click() {
+void AboutBox::dismiss() {
     unload();
 }

@@ -1,4 +1,4 @@
-// frmAbout, the About box: the icon, the program's title and version, a copyright and contacts.
+// AboutBox, the About box: the icon, the program's title and version, a copyright and contacts.
 #pragma once
 
 #include "platform/form.h"
@@ -6,21 +6,21 @@
 class QLabel;
 class QPushButton;
 
-class frmAbout : public Form {
+class AboutBox : public Form {
     Q_OBJECT
 public:
-    frmAbout();
+    AboutBox();
 
-    QLabel* picIcon;
-    QLabel* lblTitle;
-    QLabel* lblVersion;
-    QLabel* lblDescription;
-    QLabel* Label1;
-    QLabel* Label2;
-    QPushButton* cmdOK;
+    QLabel* iconPicture;
+    QLabel* titleLabel;
+    QLabel* versionLabel;
+    QLabel* copyrightLabel;
+    QLabel* emailLabel;
+    QLabel* urlLabel;
+    QPushButton* okButton;
 
-    void cmdOK_Click();
+    void dismiss();
 
 protected:
-    void Form_Load() override;
+    void onLoad() override;
 };

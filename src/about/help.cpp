@@ -9,7 +9,7 @@
 namespace help {
 
 QString filePath() {
-    return Module1::AppFilePath(QStringLiteral("korinto.txt"));
+    return appFilePath(QStringLiteral("korinto.txt"));
 }
 
 void open() {

@@ -2,6 +2,7 @@
 #include "addressbook/address_book_window.h"
 
 #include "app/app_state.h"
+#include "addressbook/entry_dialogs.h"
 #include "app/main_window.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
@@ -232,80 +233,80 @@ std::pair<float, float> addressColumnWidths(int listWidthTwips) {
     return {width / 2.0f - 50.0f, width / 2.0f};
 }
 
-Form5::Form5() {
-    setObjectName(QStringLiteral("Form5"));
+AddressBookWindow::AddressBookWindow() {
+    setObjectName(QStringLiteral("AddressBookWindow"));
     makeFixedDialog(QStringLiteral("Korinto - アドレス帳"), clientWidth, clientHeight);
 
     // Made in tab order.
-    Command1 = makeButton(QStringLiteral("追加"), 4440, 240, this);
-    Command2 = makeButton(QStringLiteral("削除"), 4440, 1200, this);
-    Command3 = makeButton(QStringLiteral("↑上へ"), 4440, 1920, this);
-    Command4 = makeButton(QStringLiteral("↓下へ"), 4440, 2400, this);
-    Command5 = makeButton(QStringLiteral("閉じる"), 4440, 3480, this);
-    Command6 = makeButton(QStringLiteral("選択"), 3240, 3480, this);
+    addButton = makeButton(QStringLiteral("追加"), 4440, 240, this);
+    deleteButton = makeButton(QStringLiteral("削除"), 4440, 1200, this);
+    upButton = makeButton(QStringLiteral("↑上へ"), 4440, 1920, this);
+    downButton = makeButton(QStringLiteral("↓下へ"), 4440, 2400, this);
+    closeButton = makeButton(QStringLiteral("閉じる"), 4440, 3480, this);
+    chooseButton = makeButton(QStringLiteral("選択"), 3240, 3480, this);
 
-    ListView1 = new QTreeWidget(this);
-    ListView1->setGeometry(twips::rect(120, 120, 4215, 3015));
-    ListView1->setAccessibleName(QStringLiteral("アドレス帳"));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setSortingEnabled(false);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setAllColumnsShowFocus(true);
-    ListView1->header()->setStretchLastSection(false);
-    ListView1->header()->setSectionsMovable(false);
-    ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    addressList = new QTreeWidget(this);
+    addressList->setGeometry(twips::rect(120, 120, 4215, 3015));
+    addressList->setAccessibleName(QStringLiteral("アドレス帳"));
+    addressList->setRootIsDecorated(false);
+    addressList->setItemsExpandable(false);
+    addressList->setUniformRowHeights(true);
+    addressList->setSortingEnabled(false);
+    addressList->setSelectionMode(QAbstractItemView::SingleSelection);
+    addressList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    addressList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    addressList->setAllColumnsShowFocus(true);
+    addressList->header()->setStretchLastSection(false);
+    addressList->header()->setSectionsMovable(false);
+    addressList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    Command7 = makeButton(QStringLiteral("編集"), 4440, 720, this);
+    editButton = makeButton(QStringLiteral("編集"), 4440, 720, this);
 
-    Line1 = new EtchedLine(EtchedLine::Shadow, this);
-    Line1->setTwips(0, 3240, 5520);
-    Line2 = new EtchedLine(EtchedLine::Highlight, this);
-    Line2->setTwips(0, 3255, 5520);
+    shadowLine = new EtchedLine(EtchedLine::Shadow, this);
+    shadowLine->setTwips(0, 3240, 5520);
+    highlightLine = new EtchedLine(EtchedLine::Highlight, this);
+    highlightLine->setTwips(0, 3255, 5520);
 
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, Command3);
-    setTabOrder(Command3, Command4);
-    setTabOrder(Command4, Command5);
-    setTabOrder(Command5, Command6);
-    setTabOrder(Command6, ListView1);
-    setTabOrder(ListView1, Command7);
+    setTabOrder(addButton, deleteButton);
+    setTabOrder(deleteButton, upButton);
+    setTabOrder(upButton, downButton);
+    setTabOrder(downButton, closeButton);
+    setTabOrder(closeButton, chooseButton);
+    setTabOrder(chooseButton, addressList);
+    setTabOrder(addressList, editButton);
 
 
-    connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
-    connect(Command7, &QPushButton::clicked, this, &Form5::Command7_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form5::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Form5::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &Form5::Command4_Click);
-    connect(Command6, &QPushButton::clicked, this, &Form5::Command6_Click);
-    connect(Command5, &QPushButton::clicked, this, &Form5::Command5_Click);
+    connect(addButton, &QPushButton::clicked, this, &AddressBookWindow::addEntry);
+    connect(editButton, &QPushButton::clicked, this, &AddressBookWindow::editEntry);
+    connect(deleteButton, &QPushButton::clicked, this, &AddressBookWindow::deleteEntry);
+    connect(upButton, &QPushButton::clicked, this, &AddressBookWindow::moveUp);
+    connect(downButton, &QPushButton::clicked, this, &AddressBookWindow::moveDown);
+    connect(chooseButton, &QPushButton::clicked, this, &AddressBookWindow::chooseEntry);
+    connect(closeButton, &QPushButton::clicked, this, &AddressBookWindow::closeBook);
 }
 
-QTreeWidgetItem* Form5::selectedEntry() const {
-    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+QTreeWidgetItem* AddressBookWindow::selectedEntry() const {
+    const QList<QTreeWidgetItem*> selected = addressList->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-QList<addressbook::Entry> Form5::entries() const {
+QList<addressbook::Entry> AddressBookWindow::entries() const {
     QList<addressbook::Entry> out;
-    const int count = ListView1->topLevelItemCount();
+    const int count = addressList->topLevelItemCount();
     out.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        const QTreeWidgetItem* item = addressList->topLevelItem(i);
         out.append({item->text(0), item->text(1)});
     }
     return out;
 }
 
-Form5::~Form5() {
+AddressBookWindow::~AddressBookWindow() {
     // The items read their fields from book, which goes before the widgets do.
-    delete ListView1;
+    delete addressList;
 }
 
-void Form5::appendEntry(const addressbook::Entry& entry) {
+void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
     auto* item = new EntryItem(&book, entry.name, entry.address);
     const QByteArray* raw[2] = {&entry.rawName, &entry.rawAddress};
     for (int column = 0; column < 2; ++column) {
@@ -313,20 +314,20 @@ void Form5::appendEntry(const addressbook::Entry& entry) {
         item->setFieldBytes(column, book.size(), raw[column]->size());
         book += *raw[column];
     }
-    ListView1->addTopLevelItem(item);
+    addressList->addTopLevelItem(item);
 }
 
-void Form5::Form_Load() {
-    if (const Form1* main = Form::loaded<Form1>()) centreOver(*main, false);
+void AddressBookWindow::onLoad() {
+    if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
 
-    ListView1->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("メールアドレス")});
+    addressList->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("メールアドレス")});
     const auto [nameWidth, addressWidth] =
-        addressColumnWidths(twips::fromPixels(ListView1->width()));
-    ListView1->setColumnWidth(0, twips::toPixels(nameWidth));
-    ListView1->setColumnWidth(1, twips::toPixels(addressWidth));
+        addressColumnWidths(twips::fromPixels(addressList->width()));
+    addressList->setColumnWidth(0, twips::toPixels(nameWidth));
+    addressList->setColumnWidth(1, twips::toPixels(addressWidth));
 
     std::shared_ptr<char> memory;
-    auto bytes = readBook(Module1::state().strAddressPath, memory);
+    auto bytes = readBook(appState().addressBookPath, memory);
     if (!bytes) return;
     const qsizetype offset = book.size();
     if (book.isEmpty()) {
@@ -344,61 +345,61 @@ void Form5::Form_Load() {
         spans.address.start += offset;
         items.append(new EntryItem(&book, spans));
     }
-    ListView1->addTopLevelItems(items);
+    addressList->addTopLevelItems(items);
 }
 
-void Form5::Form_QueryUnload() {
+void AddressBookWindow::onQueryUnload() {
     QList<addressbook::Entry> book;
-    const int count = ListView1->topLevelItemCount();
+    const int count = addressList->topLevelItemCount();
     book.reserve(count);
     for (int i = 0; i < count; ++i)
-        book.append(asEntry(ListView1->topLevelItem(i))->entryForFile());
-    addressbook::write(Module1::state().strAddressPath, book);
+        book.append(asEntry(addressList->topLevelItem(i))->entryForFile());
+    addressbook::write(appState().addressBookPath, book);
 }
 
-void Form5::Command1_Click() {
-    if (Form* dialog = Form::named(QStringLiteral("Form6"))) dialog->showModal();
+void AddressBookWindow::addEntry() {
+    if (Form* dialog = Form::loadedOrNew<AddEntryDialog>()) dialog->showModal();
 }
 
-void Form5::Command7_Click() {
+void AddressBookWindow::editEntry() {
     if (!selectedEntry()) return;
-    if (Form* dialog = Form::named(QStringLiteral("Form7"))) dialog->showModal();
+    if (Form* dialog = Form::loadedOrNew<EditEntryDialog>()) dialog->showModal();
 }
 
-void Form5::Command2_Click() {
+void AddressBookWindow::deleteEntry() {
     QTreeWidgetItem* item = selectedEntry();
     if (!item) return;
     delete item;
     // Nothing is selected afterwards, so a second 削除 cannot take a neighbour by surprise.
-    ListView1->clearSelection();
+    addressList->clearSelection();
 }
 
-void Form5::Command3_Click() {
+void AddressBookWindow::moveUp() {
     moveSelected(-1);
 }
-void Form5::Command4_Click() {
+void AddressBookWindow::moveDown() {
     moveSelected(1);
 }
 
-void Form5::moveSelected(int offset) {
+void AddressBookWindow::moveSelected(int offset) {
     QTreeWidgetItem* item = selectedEntry();
     if (!item) return;
-    const int target = ListView1->indexOfTopLevelItem(item) + offset;
-    if (target < 0 || target >= ListView1->topLevelItemCount()) return;
-    QTreeWidgetItem* neighbour = ListView1->topLevelItem(target);
+    const int target = addressList->indexOfTopLevelItem(item) + offset;
+    if (target < 0 || target >= addressList->topLevelItemCount()) return;
+    QTreeWidgetItem* neighbour = addressList->topLevelItem(target);
     EntryItem::exchange(*asEntry(item), *asEntry(neighbour));
-    ListView1->setCurrentItem(neighbour);
-    ListView1->scrollToItem(neighbour);
-    ListView1->setFocus();
+    addressList->setCurrentItem(neighbour);
+    addressList->scrollToItem(neighbour);
+    addressList->setFocus();
 }
 
-void Form5::Command6_Click() {
+void AddressBookWindow::chooseEntry() {
     const QTreeWidgetItem* item = selectedEntry();
     if (!item) return;
-    if (Form1* main = Form::loaded<Form1>()) main->Text3->setText(item->text(1));
+    if (MainWindow* main = Form::loaded<MainWindow>()) main->recipientBox->setText(item->text(1));
     unload();
 }
 
-void Form5::Command5_Click() {
+void AddressBookWindow::closeBook() {
     unload();
 }

@@ -1,4 +1,4 @@
-// Form5, the address book window: the list of entries and the commands that edit and pick them.
+// AddressBookWindow, the address book window: the list of entries and the commands that edit and pick them.
 #pragma once
 
 #include "addressbook/address_book_file.h"
@@ -17,22 +17,22 @@ class QTreeWidgetItem;
 // The widths of the two columns in twips, from the list's width in twips.
 std::pair<float, float> addressColumnWidths(int listWidthTwips);
 
-class Form5 : public Form {
+class AddressBookWindow : public Form {
     Q_OBJECT
 public:
-    Form5();
-    ~Form5() override;
+    AddressBookWindow();
+    ~AddressBookWindow() override;
 
-    QTreeWidget* ListView1;
-    QPushButton* Command1;
-    QPushButton* Command7;
-    QPushButton* Command2;
-    QPushButton* Command3;
-    QPushButton* Command4;
-    QPushButton* Command6;
-    QPushButton* Command5;
-    EtchedLine* Line1;
-    EtchedLine* Line2;
+    QTreeWidget* addressList;
+    QPushButton* addButton;
+    QPushButton* editButton;
+    QPushButton* deleteButton;
+    QPushButton* upButton;
+    QPushButton* downButton;
+    QPushButton* chooseButton;
+    QPushButton* closeButton;
+    EtchedLine* shadowLine;
+    EtchedLine* highlightLine;
 
     // The selected entry's item, or nullptr when none is selected.
     QTreeWidgetItem* selectedEntry() const;
@@ -40,17 +40,17 @@ public:
     QList<addressbook::Entry> entries() const;
     void appendEntry(const addressbook::Entry& entry);
 
-    void Command1_Click();
-    void Command7_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command6_Click();
-    void Command5_Click();
+    void addEntry();
+    void editEntry();
+    void deleteEntry();
+    void moveUp();
+    void moveDown();
+    void chooseEntry();
+    void closeBook();
 
 protected:
-    void Form_Load() override;
-    void Form_QueryUnload() override;
+    void onLoad() override;
+    void onQueryUnload() override;
 
 private:
     // Where a full book's bytes lie; it goes after book, which may read from it.

@@ -44,80 +44,80 @@ std::optional<QString> entryTextRefusal(const QString& name, const QString& addr
 EntryDialog::EntryDialog(const QString& caption) {
     makeFixedDialog(caption, 3345, 1905);
 
-    Label1 = makeAutoSizeLabel(QStringLiteral("名前："), 240, 240, this);
-    Text1 = new QLineEdit(this);
-    Text1->setGeometry(twips::rect(1080, 240, 2055, 270));
-    Label2 = makeAutoSizeLabel(QStringLiteral("アドレス："), 240, 600, this);
-    Text2 = new DirectInputLineEdit(this);
-    Text2->setGeometry(twips::rect(1080, 600, 2055, 270));
-    Label3 = new QLabel(
+    nameLabel = makeAutoSizeLabel(QStringLiteral("名前："), 240, 240, this);
+    nameBox = new QLineEdit(this);
+    nameBox->setGeometry(twips::rect(1080, 240, 2055, 270));
+    addressLabel = makeAutoSizeLabel(QStringLiteral("アドレス："), 240, 600, this);
+    addressBox = new DirectInputLineEdit(this);
+    addressBox->setGeometry(twips::rect(1080, 600, 2055, 270));
+    omittedNameNote = new QLabel(
         QStringLiteral("名前の入力を省略した場合、名前のところにはアドレスが登録されます。"), this);
-    Label3->setFont(fonts::japanese(8.25));
-    Label3->setWordWrap(true);
-    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label3->setAttribute(Qt::WA_TranslucentBackground);
-    Label3->setGeometry(twips::rect(405, 960, 2535, 375));
-    Command1 = makeButton(QStringLiteral("OK"), 465, 1440, this);
-    Command1->setDefault(true);
-    Command2 = makeButton(QStringLiteral("キャンセル"), 1785, 1440, this);
+    omittedNameNote->setFont(fonts::japanese(8.25));
+    omittedNameNote->setWordWrap(true);
+    omittedNameNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    omittedNameNote->setAttribute(Qt::WA_TranslucentBackground);
+    omittedNameNote->setGeometry(twips::rect(405, 960, 2535, 375));
+    okButton = makeButton(QStringLiteral("OK"), 465, 1440, this);
+    okButton->setDefault(true);
+    cancelButton = makeButton(QStringLiteral("キャンセル"), 1785, 1440, this);
 
-    setTabOrder(Text1, Text2);
-    setTabOrder(Text2, Command1);
-    setTabOrder(Command1, Command2);
+    setTabOrder(nameBox, addressBox);
+    setTabOrder(addressBox, okButton);
+    setTabOrder(okButton, cancelButton);
 
 
-    connect(Command1, &QPushButton::clicked, this, &EntryDialog::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &EntryDialog::Command2_Click);
+    connect(okButton, &QPushButton::clicked, this, &EntryDialog::storeAndClose);
+    connect(cancelButton, &QPushButton::clicked, this, &EntryDialog::cancel);
 }
 
-void EntryDialog::Form_Load() {
-    if (const Form5* book = Form::loaded<Form5>()) centreOver(*book, true);
+void EntryDialog::onLoad() {
+    if (const AddressBookWindow* book = Form::loaded<AddressBookWindow>()) centreOver(*book, true);
 }
 
-void EntryDialog::Command1_Click() {
-    if (Text2->text().isEmpty()) {
+void EntryDialog::storeAndClose() {
+    if (addressBox->text().isEmpty()) {
         ui::messageBox(QStringLiteral("メールアドレスが入力されていません。"), errorTitle);
         return;
     }
     // Only what the file keeps exactly is stored, so every entry reads back as it was typed.
-    if (const auto refusal = entryTextRefusal(Text1->text(), Text2->text())) {
+    if (const auto refusal = entryTextRefusal(nameBox->text(), addressBox->text())) {
         ui::messageBox(*refusal, errorTitle);
         return;
     }
-    if (Text1->text().isEmpty()) Text1->setText(Text2->text());
-    store(Text1->text(), Text2->text());
+    if (nameBox->text().isEmpty()) nameBox->setText(addressBox->text());
+    store(nameBox->text(), addressBox->text());
     unload();
 }
 
-void EntryDialog::Command2_Click() {
+void EntryDialog::cancel() {
     unload();
 }
 
-Form6::Form6()
+AddEntryDialog::AddEntryDialog()
     : EntryDialog(QStringLiteral("Korinto - アドレスの追加")) {
-    setObjectName(QStringLiteral("Form6"));
+    setObjectName(QStringLiteral("AddEntryDialog"));
 }
 
-void Form6::store(const QString& name, const QString& address) {
-    if (Form5* book = Form::loaded<Form5>()) book->appendEntry({name, address});
+void AddEntryDialog::store(const QString& name, const QString& address) {
+    if (AddressBookWindow* book = Form::loaded<AddressBookWindow>()) book->appendEntry({name, address});
 }
 
-Form7::Form7()
+EditEntryDialog::EditEntryDialog()
     : EntryDialog(QStringLiteral("Korinto - アドレスの編集")) {
-    setObjectName(QStringLiteral("Form7"));
+    setObjectName(QStringLiteral("EditEntryDialog"));
 }
 
-void Form7::Form_Load() {
-    EntryDialog::Form_Load();
-    const Form5* book = Form::loaded<Form5>();
+void EditEntryDialog::onLoad() {
+    EntryDialog::onLoad();
+    const AddressBookWindow* book = Form::loaded<AddressBookWindow>();
     if (const QTreeWidgetItem* item = book ? book->selectedEntry() : nullptr) {
-        Text1->setText(item->text(0));
-        Text2->setText(item->text(1));
+        nameBox->setText(item->text(0));
+        addressBox->setText(item->text(1));
     }
 }
 
-void Form7::store(const QString& name, const QString& address) {
-    Form5* book = Form::loaded<Form5>();
+void EditEntryDialog::store(const QString& name, const QString& address) {
+    AddressBookWindow* book = Form::loaded<AddressBookWindow>();
     if (QTreeWidgetItem* item = book ? book->selectedEntry() : nullptr) {
         item->setText(0, name);
         item->setText(1, address);

@@ -1,4 +1,4 @@
-// Form6 and Form7, the dialogs that add an entry to the address book and edit the selected one.
+// AddEntryDialog and EditEntryDialog, the dialogs that add an entry to the address book and edit the selected one.
 #pragma once
 
 #include "platform/form.h"
@@ -17,39 +17,39 @@ std::optional<QString> entryTextRefusal(const QString& name, const QString& addr
 class EntryDialog : public Form {
     Q_OBJECT
 public:
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QLabel* Label2;
-    DirectInputLineEdit* Text2;
-    QLabel* Label3;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLabel* nameLabel;
+    QLineEdit* nameBox;
+    QLabel* addressLabel;
+    DirectInputLineEdit* addressBox;
+    QLabel* omittedNameNote;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
-    void Command1_Click();
-    void Command2_Click();
+    void storeAndClose();
+    void cancel();
 
 protected:
     explicit EntryDialog(const QString& caption);
-    void Form_Load() override;
+    void onLoad() override;
     // Stores the checked name and address in the address book's list.
     virtual void store(const QString& name, const QString& address) = 0;
 };
 
-class Form6 : public EntryDialog {
+class AddEntryDialog : public EntryDialog {
     Q_OBJECT
 public:
-    Form6();
+    AddEntryDialog();
 
 protected:
     void store(const QString& name, const QString& address) override;
 };
 
-class Form7 : public EntryDialog {
+class EditEntryDialog : public EntryDialog {
     Q_OBJECT
 public:
-    Form7();
+    EditEntryDialog();
 
 protected:
-    void Form_Load() override;
+    void onLoad() override;
     void store(const QString& name, const QString& address) override;
 };

@@ -3,9 +3,7 @@
 
 #include "platform/app_dir.h"
 
-namespace Module1 {
-
-AppState& state() {
+AppState& appState() {
     static AppState instance;
     return instance;
 }
@@ -15,6 +13,4 @@ QString filePathIn(const QString& folder, const QString& name) {
     return folder + u'/' + name;
 }
 
-QString AppFilePath(const QString& name) { return filePathIn(appdir::path(), name); }
-
-} // namespace Module1
+QString appFilePath(const QString& name) { return filePathIn(appdir::path(), name); }

@@ -6,39 +6,45 @@
 #include <cstdint>
 
 struct AppState {
-    QString strDatPath;
-    QString strIniPath;
-    QString strAddressPath;
-    std::int16_t intMaxString = 0;
-    QString strTerminal;
-    bool blnEnter = false;
-    QString strSmtpServer;
-    QString strMailAddress;
-    QString strName;
-    QString strMessage;
-    QString strSendTo;
-    QString strSubject;
-    QString strHeader;
-    bool blnLogOutput = false;
-    QString strLogPath;
-    std::int16_t intLogDate = 0;
-    std::int16_t intLogSubject = 0;
-    std::int16_t intLogAddress = 0;
-    std::int16_t intLogMessage = 0;
-};
+    // The program's files.
+    QString bodyPath;
+    QString settingsPath;
+    QString addressBookPath;
+    QString logPath;
 
-namespace Module1 {
+    // The input limit: full-width characters, and the carrier it was chosen for ("NoLimit",
+    // "Option" for a figure of the user's own, or a carrier's name).
+    std::int16_t maxCharacters = 0;
+    QString carrier;
+    bool countLineBreaks = false;
+
+    // The mail settings.
+    QString smtpServer;
+    QString mailAddress;
+    QString senderName;
+
+    // The send in progress.
+    QString message;
+    QString sendTo;
+    QString subject;
+    QString header;
+
+    // The send log: whether it is kept, and which parts of a send it records (1 or 0 each).
+    bool logOutput = false;
+    std::int16_t logDate = 0;
+    std::int16_t logSubject = 0;
+    std::int16_t logAddress = 0;
+    std::int16_t logMessage = 0;
+};
 
 inline constexpr char programTitle[] = "Korinto";
 inline constexpr int versionMajor = 3;
 inline constexpr int versionMinor = 1;
 
 // The single instance, zero-filled until start-up fills it.
-AppState& state();
+AppState& appState();
 
 // The full path of a file name in the program's folder.
-QString AppFilePath(const QString& name);
+QString appFilePath(const QString& name);
 // The same rule for a given folder.
 QString filePathIn(const QString& folder, const QString& name);
-
-} // namespace Module1

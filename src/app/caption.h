@@ -6,7 +6,7 @@
 
 // "Korinto - 文字数制限なし", "Korinto - 任意(NBytesまで)" or "Korinto for NAME(NBytesまで)",
 // where N is the limit doubled in 16 bits.
-QString mainWindowCaption(const QString& terminal, std::int16_t maxString);
+QString mainWindowCaption(const QString& carrier, std::int16_t maxCharacters);
 
-// intMaxString doubled in 16-bit arithmetic, as the caption and the limit use it.
-std::int16_t byteLimit(std::int16_t maxString);
+// maxCharacters doubled in 16-bit arithmetic, as the caption and the limit use it.
+std::int16_t byteLimit(std::int16_t maxCharacters);

@@ -4,21 +4,19 @@
 #include "app/app_state.h"
 #include "app/body_file.h"
 #include "app/caption.h"
+#include "app/main_window_links.h"
 #include "app/saving.h"
 #include "app/send_request.h"
 #include "counter/body_edit.h"
-#include "counter/update_byte_count.h"
 #include "platform/app_dir.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
-#include "platform/named_actions.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
-#include "send/nmail.h"
 
 #include <QDir>
 #include <QEvent>
@@ -50,11 +48,22 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
+Form* openLink(const std::function<Form*()>& link) { return link ? link() : nullptr; }
+
+void showLinkedModal(const std::function<Form*()>& link) {
+    if (Form* form = openLink(link)) form->showModal();
+}
+
 } // namespace
 
-Form1::Form1() {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromLatin1(Module1::programTitle));
+MainWindowLinks& mainWindowLinks() {
+    static MainWindowLinks links;
+    return links;
+}
+
+MainWindow::MainWindow() {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QString::fromLatin1(programTitle));
     setWindowIcon(appicon::icon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -75,139 +84,140 @@ Form1::Form1() {
            twips::toPixels(designClientHeight) + menuBar->sizeHint().height());
 }
 
-void Form1::buildControls() {
-    Label3 = makeAutoSizeLabel(QStringLiteral("送信先："), 240, 240, client);
-    Text3 = new DirectInputLineEdit(client);
-    Text3->setGeometry(twips::rect(960, 240, 3975, 270));
-    Command1 = makeButton(QStringLiteral("送信"), twips::rect(5160, 120, 975, 375), client);
-    Label4 = makeAutoSizeLabel(QStringLiteral("件 　名："), 240, 600, client);
-    Text2 = new QLineEdit(client);
-    Text2->setGeometry(twips::rect(960, 600, 5175, 270));
+void MainWindow::buildControls() {
+    recipientLabel = makeAutoSizeLabel(QStringLiteral("送信先："), 240, 240, client);
+    recipientBox = new DirectInputLineEdit(client);
+    recipientBox->setGeometry(twips::rect(960, 240, 3975, 270));
+    sendButton = makeButton(QStringLiteral("送信"), twips::rect(5160, 120, 975, 375), client);
+    subjectLabel = makeAutoSizeLabel(QStringLiteral("件 　名："), 240, 600, client);
+    subjectBox = new QLineEdit(client);
+    subjectBox->setGeometry(twips::rect(960, 600, 5175, 270));
 
-    Line1 = new EtchedLine(EtchedLine::Shadow, client);
-    Line1->setTwips(0, 0, 6480);
-    Line2 = new EtchedLine(EtchedLine::Highlight, client);
-    Line2->setTwips(0, 15, 6480);
-    Line3 = new EtchedLine(EtchedLine::Shadow, client);
-    Line3->setTwips(0, 1080, 6480);
-    Line4 = new EtchedLine(EtchedLine::Highlight, client);
-    Line4->setTwips(0, 1095, 6480);
+    topShadowLine = new EtchedLine(EtchedLine::Shadow, client);
+    topShadowLine->setTwips(0, 0, 6480);
+    topHighlightLine = new EtchedLine(EtchedLine::Highlight, client);
+    topHighlightLine->setTwips(0, 15, 6480);
+    middleShadowLine = new EtchedLine(EtchedLine::Shadow, client);
+    middleShadowLine->setTwips(0, 1080, 6480);
+    middleHighlightLine = new EtchedLine(EtchedLine::Highlight, client);
+    middleHighlightLine->setTwips(0, 1095, 6480);
 
-    Label2 = makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
-    Label2->setFont(fonts::japanese(12));
-    Label2->adjustSize();
+    byteCounterCaption = makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
+    byteCounterCaption->setFont(fonts::japanese(12));
+    byteCounterCaption->adjustSize();
 
-    Label1 = new QLabel(QStringLiteral("0"), client);
-    Label1->setFont(fonts::japanese(12, true));
-    Label1->setGeometry(twips::rect(3000, 1200, 780, 315));
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label1->setLineWidth(1);
+    byteCounter = new QLabel(QStringLiteral("0"), client);
+    byteCounter->setFont(fonts::japanese(12, true));
+    byteCounter->setGeometry(twips::rect(3000, 1200, 780, 315));
+    byteCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    byteCounter->setFrameStyle(QFrame::Box | QFrame::Plain);
+    byteCounter->setLineWidth(1);
     // The counter repaints on every keystroke: filling its own background with the window's
     // colour looks the same as letting the window show through, and spares repainting the
     // window beneath it each time.
-    Label1->setAutoFillBackground(true);
-    Label1->setBackgroundRole(QPalette::Window);
+    byteCounter->setAutoFillBackground(true);
+    byteCounter->setBackgroundRole(QPalette::Window);
     {
-        QPalette palette = Label1->palette();
+        QPalette palette = byteCounter->palette();
         palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        Label1->setPalette(palette);
+        byteCounter->setPalette(palette);
     }
 
-    Command6 = makeButton(QStringLiteral("コピー"), twips::rect(3840, 1200, 735, 375), client);
-    Command2 = makeButton(QStringLiteral("全消去"), twips::rect(4680, 1200, 735, 375), client);
-    Command3 = makeButton(QStringLiteral("終了"), twips::rect(5520, 1200, 735, 375), client);
+    copyButton = makeButton(QStringLiteral("コピー"), twips::rect(3840, 1200, 735, 375), client);
+    clearButton = makeButton(QStringLiteral("全消去"), twips::rect(4680, 1200, 735, 375), client);
+    exitButton = makeButton(QStringLiteral("終了"), twips::rect(5520, 1200, 735, 375), client);
 
-    Text1 = new BodyEdit(client);
-    Text1->setFont(fonts::japanese(12));
-    Text1->setGeometry(twips::rect(0, bodyTop, 6255, 2175));
-    setTextColour(Text1, QColor(0, 0, 0));
+    bodyBox = new BodyEdit(client);
+    bodyBox->setFont(fonts::japanese(12));
+    bodyBox->setGeometry(twips::rect(0, bodyTop, 6255, 2175));
+    setTextColour(bodyBox, QColor(0, 0, 0));
 
     // Names for screen readers where no caption says it (the rest come from their captions).
-    Text3->setAccessibleName(QStringLiteral("送信先"));
-    Text2->setAccessibleName(QStringLiteral("件名"));
-    Text1->setAccessibleName(QStringLiteral("本文"));
-    Label1->setAccessibleName(QStringLiteral("現在のバイト数"));
+    recipientBox->setAccessibleName(QStringLiteral("送信先"));
+    subjectBox->setAccessibleName(QStringLiteral("件名"));
+    bodyBox->setAccessibleName(QStringLiteral("本文"));
+    byteCounter->setAccessibleName(QStringLiteral("現在のバイト数"));
 
     // Focus cycles body, recipient, subject, then send, copy, clear, exit.
-    setTabOrder(Text1, Text3);
-    setTabOrder(Text3, Text2);
-    setTabOrder(Text2, Command1);
-    setTabOrder(Command1, Command6);
-    setTabOrder(Command6, Command2);
-    setTabOrder(Command2, Command3);
+    setTabOrder(bodyBox, recipientBox);
+    setTabOrder(recipientBox, subjectBox);
+    setTabOrder(subjectBox, sendButton);
+    setTabOrder(sendButton, copyButton);
+    setTabOrder(copyButton, clearButton);
+    setTabOrder(clearButton, exitButton);
 
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
-    connect(Text3, &DirectInputLineEdit::clicked, this, &Form1::Text3_Click);
-    connect(Text1, &BodyEdit::Change, this, &Form1::Text1_Change);
-    connect(Text1, &BodyEdit::GotFocus, this, &Form1::Text1_GotFocus);
+    connect(sendButton, &QPushButton::clicked, this, &MainWindow::requestSend);
+    connect(copyButton, &QPushButton::clicked, this, &MainWindow::copyBody);
+    connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearBody);
+    connect(exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
+    connect(recipientBox, &DirectInputLineEdit::clicked, this, &MainWindow::pickRecipient);
+    connect(bodyBox, &BodyEdit::countUpdated, this, &MainWindow::updateByteCount);
+    connect(bodyBox, &BodyEdit::focusEntered, this, &MainWindow::restoreBodyColour);
 }
 
-void Form1::buildMenu() {
-    mnuMenu = menuBar->addMenu(QStringLiteral("メニュー"));
-    mnuSetting = mnuMenu->addAction(QStringLiteral("環境設定"));
-    mnuSmtp = mnuMenu->addAction(QStringLiteral("メールの設定"));
-    mnuAddressbook = mnuMenu->addAction(QStringLiteral("アドレス帳を開く"));
-    mnuLog = mnuMenu->addAction(QStringLiteral("ログの表示"));
-    mnuLog->setEnabled(false);
-    mnuMenu->addSeparator();
-    mnuExit = mnuMenu->addAction(QStringLiteral("終了"));
-    mnuHelpmenu = menuBar->addMenu(QStringLiteral("ヘルプ"));
-    mnuHelp = mnuHelpmenu->addAction(QStringLiteral("ヘルプ"));
-    mnuHelpmenu->addSeparator();
-    mnuAbout = mnuHelpmenu->addAction(QStringLiteral("バージョン情報"));
+void MainWindow::buildMenu() {
+    mainMenu = menuBar->addMenu(QStringLiteral("メニュー"));
+    environmentAction = mainMenu->addAction(QStringLiteral("環境設定"));
+    mailSettingsAction = mainMenu->addAction(QStringLiteral("メールの設定"));
+    addressBookAction = mainMenu->addAction(QStringLiteral("アドレス帳を開く"));
+    logAction = mainMenu->addAction(QStringLiteral("ログの表示"));
+    logAction->setEnabled(false);
+    mainMenu->addSeparator();
+    exitAction = mainMenu->addAction(QStringLiteral("終了"));
+    helpMenu = menuBar->addMenu(QStringLiteral("ヘルプ"));
+    helpAction = helpMenu->addAction(QStringLiteral("ヘルプ"));
+    helpMenu->addSeparator();
+    aboutAction = helpMenu->addAction(QStringLiteral("バージョン情報"));
 
-    connect(mnuSetting, &QAction::triggered, this, &Form1::mnuSetting_Click);
-    connect(mnuSmtp, &QAction::triggered, this, &Form1::mnuSmtp_Click);
-    connect(mnuAddressbook, &QAction::triggered, this, &Form1::mnuAddressbook_Click);
-    connect(mnuLog, &QAction::triggered, this, &Form1::mnuLog_Click);
-    connect(mnuExit, &QAction::triggered, this, &Form1::mnuExit_Click);
-    connect(mnuHelp, &QAction::triggered, this, &Form1::mnuHelp_Click);
-    connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
+    connect(environmentAction, &QAction::triggered, this, &MainWindow::openEnvironmentSettings);
+    connect(mailSettingsAction, &QAction::triggered, this, &MainWindow::openMailSettings);
+    connect(addressBookAction, &QAction::triggered, this, &MainWindow::openAddressBook);
+    connect(logAction, &QAction::triggered, this, &MainWindow::showLog);
+    connect(exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void Form1::applyCaption() {
-    const AppState& s = Module1::state();
-    setWindowTitle(mainWindowCaption(s.strTerminal, s.intMaxString));
+void MainWindow::applyCaption() {
+    const AppState& s = appState();
+    setWindowTitle(mainWindowCaption(s.carrier, s.maxCharacters));
 }
 
-void Form1::Form_Load() {
-    AppState& s = Module1::state();
-    setWindowTitle(QString::fromLatin1(Module1::programTitle));
-    s.intMaxString = 250;
-    s.strTerminal = QStringLiteral("NoLimit");
-    s.blnEnter = false;
-    s.strIniPath = Module1::AppFilePath(QStringLiteral("korinto.ini"));
-    s.strLogPath = Module1::AppFilePath(QStringLiteral("mail.log"));
+void MainWindow::onLoad() {
+    AppState& s = appState();
+    setWindowTitle(QString::fromLatin1(programTitle));
+    s.maxCharacters = 250;
+    s.carrier = QStringLiteral("NoLimit");
+    s.countLineBreaks = false;
+    s.settingsPath = appFilePath(QStringLiteral("korinto.ini"));
+    s.logPath = appFilePath(QStringLiteral("mail.log"));
     readSettings();
 
-    s.strDatPath = Module1::AppFilePath(QStringLiteral("korinto.dat"));
-    if (const auto lines = textfile::readLines(s.strDatPath)) Text1->setText(restoreBody(*lines));
+    s.bodyPath = appFilePath(QStringLiteral("korinto.dat"));
+    if (const auto lines = textfile::readLines(s.bodyPath)) bodyBox->setText(restoreBody(*lines));
 
-    s.strAddressPath = Module1::AppFilePath(QStringLiteral("address1.dat"));
-    if (Form* book = Form::named(QStringLiteral("Form5"))) book->load();
+    s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
+    if (Form* book = openLink(mainWindowLinks().addressBookWindow)) book->load();
 
-    if (QFileInfo::exists(s.strLogPath)) mnuLog->setEnabled(true);
+    if (QFileInfo::exists(s.logPath)) logAction->setEnabled(true);
     QDir::setCurrent(appdir::path());
-    NMailInitializeWinSock();
-    NMailSetParameter(0, 8192, 32796);
+    if (const auto& initialize = mainWindowLinks().initializeMailTransport) initialize();
+    if (const auto& setParameter = mainWindowLinks().setMailTransportParameter)
+        setParameter(0, 8192, 32796);
     applyCaption();
-    Text1->setFocus();
+    bodyBox->setFocus();
 }
 
-void Form1::Form_Unload() {
-    const AppState& s = Module1::state();
+void MainWindow::onUnload() {
+    const AppState& s = appState();
     writeSettings();
-    saveOrReport(s.strDatPath, bodyFileContent(Text1->text()));
+    saveOrReport(s.bodyPath, bodyFileContent(bodyBox->text()));
     // Every other window still loaded goes too, in load order.
     for (Form* form : Form::loadedForms())
         if (form != this) form->unload();
 }
 
-void Form1::updateMinimumSize() {
+void MainWindow::updateMinimumSize() {
     // The minimum is an outer size: wait until the window system has put its frame around us.
     const QSize extra = frameExtra();
     if (extra.isNull()) return;
@@ -215,7 +225,7 @@ void Form1::updateMinimumSize() {
                    qMax(0, twips::toPixelsAtLeast(minHeightTwips) - extra.height()));
 }
 
-bool Form1::event(QEvent* e) {
+bool MainWindow::event(QEvent* e) {
     // The frame is known only once the window system has framed the window.
     switch (e->type()) {
     case QEvent::Show:
@@ -235,8 +245,8 @@ bool Form1::event(QEvent* e) {
     return Form::event(e);
 }
 
-void Form1::readSettings() {
-    const auto stored = settingsfile::read(Module1::state().strIniPath);
+void MainWindow::readSettings() {
+    const auto stored = settingsfile::read(appState().settingsPath);
     if (!stored) return;
     // Position and size first, so they become the normal placement; the state follows.
     const int top =
@@ -257,21 +267,21 @@ void Form1::readSettings() {
         unseenPlacement_ = settingsfile::Placement{top, left, height, width};
         setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
     }
-    settingsfile::applyTo(Module1::state(), *stored);
-    if (stored->subject) Text2->setText(*stored->subject);
+    settingsfile::applyTo(appState(), *stored);
+    if (stored->subject) subjectBox->setText(*stored->subject);
 }
 
-void Form1::writeSettings() {
-    const AppState& s = Module1::state();
+void MainWindow::writeSettings() {
+    const AppState& s = appState();
     const Qt::WindowStates state = windowState();
     const std::int16_t stateValue = state & Qt::WindowMinimized ? 1 : state & notNormal ? 2 : 0;
     // The normal placement is known without restoring the window, which would only flicker
     // before it closes.
-    const auto record = settingsfile::recordFrom(s, Text2->text(), stateValue, normalPlacement());
-    saveOrReport(s.strIniPath, settingsfile::content(record));
+    const auto record = settingsfile::recordFrom(s, subjectBox->text(), stateValue, normalPlacement());
+    saveOrReport(s.settingsPath, settingsfile::content(record));
 }
 
-settingsfile::Placement Form1::normalPlacement() const {
+settingsfile::Placement MainWindow::normalPlacement() const {
     if (!(windowState() & notNormal)) return {twipsTop(), twipsLeft(), twipsHeight(), twipsWidth()};
     if (unseenPlacement_) return *unseenPlacement_;
     QRect normal = normalGeometry();
@@ -281,7 +291,7 @@ settingsfile::Placement Form1::normalPlacement() const {
             twips::fromPixels(outer.height()), twips::fromPixels(outer.width())};
 }
 
-void Form1::settleNormalFrame() {
+void MainWindow::settleNormalFrame() {
     if (!isVisible() || (windowState() & notNormal)) return;
     const QSize extra = frameExtra();
     if (extra.isNull()) return;
@@ -296,13 +306,13 @@ void Form1::settleNormalFrame() {
            qMax(0, twips::toPixels(outer.height()) - extra.height()));
 }
 
-void Form1::Form_Framed() {
+void MainWindow::onFramed() {
     updateMinimumSize();
     settleNormalFrame();
-    Form_Resize();
+    onResize();
 }
 
-void Form1::Form_Resize() {
+void MainWindow::onResize() {
     if (isMinimized()) return;
     const QSize extra = frameExtra();
     if (extra.isNull()) return;
@@ -312,56 +322,55 @@ void Form1::Form_Resize() {
         resize(qMax(width(), minWidth), qMax(height(), minHeight));
     // The body spans the client area's width and reaches its bottom edge.
     const int top = twips::toPixels(bodyTop);
-    Text1->setGeometry(0, top, client->width(), qMax(0, client->height() - top));
+    bodyBox->setGeometry(0, top, client->width(), qMax(0, client->height() - top));
     const int right = twips::fromPixels(width());
-    for (EtchedLine* line : {Line1, Line2, Line3, Line4})
+    for (EtchedLine* line : {topShadowLine, topHighlightLine, middleShadowLine, middleHighlightLine})
         line->setTwips(0, twips::fromPixels(line->y()), right);
 }
 
-void Form1::Command1_Click() {
-    AppState& s = Module1::state();
-    if (const auto refusal = sendRequestRefusal(Text3->text(), s)) {
+void MainWindow::requestSend() {
+    AppState& s = appState();
+    if (const auto refusal = sendRequestRefusal(recipientBox->text(), s)) {
         ui::messageBox(*refusal);
         return;
     }
-    s.strSendTo = Text3->text();
-    s.strSubject = Text2->text();
-    s.strMessage = Text1->text();
-    if (Form* sendWindow = Form::named(QStringLiteral("Form4"))) sendWindow->showModeless();
+    s.sendTo = recipientBox->text();
+    s.subject = subjectBox->text();
+    s.message = bodyBox->text();
+    if (Form* sendWindow = openLink(mainWindowLinks().sendWindow)) sendWindow->showModeless();
 }
 
-void Form1::Command6_Click() {
+void MainWindow::copyBody() {
     // Line breaks as this desktop's programs expect them on the clipboard: a line feed each.
-    ui::setClipboardText(Text1->toPlainText());
-    setTextColour(Text1, QColor(192, 192, 192));
+    ui::setClipboardText(bodyBox->toPlainText());
+    setTextColour(bodyBox, QColor(192, 192, 192));
 }
 
-void Form1::Command2_Click() {
-    Text2->clear();
-    Text3->clear();
-    Text1->setText(QString());
-    Text1->setFocus();
+void MainWindow::clearBody() {
+    subjectBox->clear();
+    recipientBox->clear();
+    bodyBox->setText(QString());
+    bodyBox->setFocus();
 }
 
-void Form1::Command3_Click() { unload(); }
+void MainWindow::exitProgram() { unload(); }
 
-void Form1::Text3_Click() {
-    if (!Text3->text().isEmpty()) return;
-    if (Form* book = Form::named(QStringLiteral("Form5"))) book->showModal();
+void MainWindow::pickRecipient() {
+    if (!recipientBox->text().isEmpty()) return;
+    showLinkedModal(mainWindowLinks().addressBookWindow);
 }
 
-void Form1::Text1_Change() { Module1::UpdateByteCount(); }
+void MainWindow::updateByteCount() { byteCounter->setText(QString::number(bodyBox->measuredCount())); }
 
-void Form1::Text1_GotFocus() { setTextColour(Text1, QColor(0, 0, 0)); }
+void MainWindow::restoreBodyColour() { setTextColour(bodyBox, QColor(0, 0, 0)); }
 
-static void showModalNamed(const char* name) {
-    if (Form* form = Form::named(QString::fromLatin1(name))) form->showModal();
+void MainWindow::openEnvironmentSettings() { showLinkedModal(mainWindowLinks().environmentDialog); }
+void MainWindow::openMailSettings() { showLinkedModal(mainWindowLinks().mailSettingsDialog); }
+void MainWindow::openAddressBook() { showLinkedModal(mainWindowLinks().addressBookWindow); }
+void MainWindow::showLog() { ui::openInEditor(appState().logPath); }
+
+void MainWindow::showHelp() {
+    if (const auto& openHelp = mainWindowLinks().openHelp) openHelp();
 }
 
-void Form1::mnuSetting_Click() { showModalNamed("Form2"); }
-void Form1::mnuSmtp_Click() { showModalNamed("Form3"); }
-void Form1::mnuAddressbook_Click() { showModalNamed("Form5"); }
-void Form1::mnuLog_Click() { ui::openInEditor(Module1::state().strLogPath); }
-void Form1::mnuExit_Click() { Command3_Click(); }
-void Form1::mnuHelp_Click() { namedactions::run(QStringLiteral("OpenHelp")); }
-void Form1::mnuAbout_Click() { showModalNamed("frmAbout"); }
+void MainWindow::showAbout() { showLinkedModal(mainWindowLinks().aboutBox); }

@@ -1,4 +1,4 @@
-// Form1, the main window: recipient, subject, body, the byte counter, four buttons and the menu.
+// MainWindow, the main window: recipient, subject, body, the byte counter, four buttons and the menu.
 #pragma once
 
 #include "app/settings_file.h"
@@ -18,38 +18,38 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 
-class Form1 : public Form {
+class MainWindow : public Form {
     Q_OBJECT
 public:
-    Form1();
+    MainWindow();
 
     QWidget* client;
-    QLabel* Label3;
-    DirectInputLineEdit* Text3;
-    QPushButton* Command1;
-    QLabel* Label4;
-    QLineEdit* Text2;
-    EtchedLine* Line1;
-    EtchedLine* Line2;
-    EtchedLine* Line3;
-    EtchedLine* Line4;
-    QLabel* Label2;
-    QLabel* Label1;
-    QPushButton* Command6;
-    QPushButton* Command2;
-    QPushButton* Command3;
-    BodyEdit* Text1;
+    QLabel* recipientLabel;
+    DirectInputLineEdit* recipientBox;
+    QPushButton* sendButton;
+    QLabel* subjectLabel;
+    QLineEdit* subjectBox;
+    EtchedLine* topShadowLine;
+    EtchedLine* topHighlightLine;
+    EtchedLine* middleShadowLine;
+    EtchedLine* middleHighlightLine;
+    QLabel* byteCounterCaption;
+    QLabel* byteCounter;
+    QPushButton* copyButton;
+    QPushButton* clearButton;
+    QPushButton* exitButton;
+    BodyEdit* bodyBox;
 
     QMenuBar* menuBar;
-    QMenu* mnuMenu;
-    QAction* mnuSetting;
-    QAction* mnuSmtp;
-    QAction* mnuAddressbook;
-    QAction* mnuLog;
-    QAction* mnuExit;
-    QMenu* mnuHelpmenu;
-    QAction* mnuHelp;
-    QAction* mnuAbout;
+    QMenu* mainMenu;
+    QAction* environmentAction;
+    QAction* mailSettingsAction;
+    QAction* addressBookAction;
+    QAction* logAction;
+    QAction* exitAction;
+    QMenu* helpMenu;
+    QAction* helpAction;
+    QAction* aboutAction;
 
     // Sets the caption from the chosen limit.
     void applyCaption();
@@ -58,26 +58,25 @@ public:
     static constexpr int minWidthTwips = 6390;
     static constexpr int minHeightTwips = 2360;
 
-    void Command1_Click();
-    void Command6_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Text3_Click();
-    void Text1_Change();
-    void Text1_GotFocus();
-    void mnuSetting_Click();
-    void mnuSmtp_Click();
-    void mnuAddressbook_Click();
-    void mnuLog_Click();
-    void mnuExit_Click();
-    void mnuHelp_Click();
-    void mnuAbout_Click();
+    void requestSend();
+    void copyBody();
+    void clearBody();
+    void exitProgram();
+    void pickRecipient();
+    void updateByteCount();
+    void restoreBodyColour();
+    void openEnvironmentSettings();
+    void openMailSettings();
+    void openAddressBook();
+    void showLog();
+    void showHelp();
+    void showAbout();
 
 protected:
-    void Form_Load() override;
-    void Form_Unload() override;
-    void Form_Resize() override;
-    void Form_Framed() override;
+    void onLoad() override;
+    void onUnload() override;
+    void onResize() override;
+    void onFramed() override;
     bool event(QEvent* event) override;
 
 private:

@@ -5,7 +5,7 @@ std::optional<QString> sendRequestRefusal(const QString& recipient, const AppSta
     if (recipient.isEmpty()) return QStringLiteral("送信先のメールアドレスが指定されていません。");
     if (recipient.contains(u' ') || recipient.contains(u','))
         return QStringLiteral("送信先のメールアドレスの指定が適切ではありません。");
-    if (state.strMailAddress.isEmpty() || state.strSmtpServer.isEmpty() || state.strName.isEmpty())
+    if (state.mailAddress.isEmpty() || state.smtpServer.isEmpty() || state.senderName.isEmpty())
         return QStringLiteral("メールの設定をしてください。");
     return std::nullopt;
 }

@@ -8,7 +8,7 @@
 namespace settingsfile {
 namespace {
 
-constexpr std::int16_t maxStringLimit = 16383;
+constexpr std::int16_t maxCharactersLimit = 16383;
 constexpr int previousLineCount = 26;
 
 // The value line of a pair: line numbers count from 1, as the file's layout is given.
@@ -54,12 +54,12 @@ Stored parse(const QStringList& lines) {
     s.left = int32Line(lines, 8);
     s.height = int32Line(lines, 10);
     s.width = int32Line(lines, 12);
-    s.terminal = textLine(lines, 14);
-    s.maxString = int16Line(lines, 16);
-    s.enter = boolLine(lines, 18);
+    s.carrier = textLine(lines, 14);
+    s.maxCharacters = int16Line(lines, 16);
+    s.countLineBreaks = boolLine(lines, 18);
     s.smtpServer = textLine(lines, 20);
     s.mailAddress = textLine(lines, 22);
-    s.name = textLine(lines, 24);
+    s.senderName = textLine(lines, 24);
     s.subject = textLine(lines, 26);
     s.logOutput = boolLine(lines, 28);
     s.logDate = int16Line(lines, 30);
@@ -101,9 +101,9 @@ QStringList lines(const Record& r) {
     };
     return {
         QStringLiteral("%1 ver %2.%3")
-            .arg(QString::fromLatin1(Module1::programTitle))
-            .arg(Module1::versionMajor)
-            .arg(Module1::versionMinor),
+            .arg(QString::fromLatin1(programTitle))
+            .arg(versionMajor)
+            .arg(versionMinor),
         QString(),
         // Key and value, one pair a line.
         // clang-format off
@@ -112,12 +112,12 @@ QStringList lines(const Record& r) {
         QStringLiteral("[Left]"),          number(r.placement.left),
         QStringLiteral("[Height]"),        number(r.placement.height),
         QStringLiteral("[Width]"),         number(r.placement.width),
-        QStringLiteral("[Terminal]"),      r.terminal,
-        QStringLiteral("[intMaxString]"),  number(r.maxString),
-        QStringLiteral("[Enter]"),         boolean(r.enter),
+        QStringLiteral("[Terminal]"),      r.carrier,
+        QStringLiteral("[intMaxString]"),  number(r.maxCharacters),
+        QStringLiteral("[Enter]"),         boolean(r.countLineBreaks),
         QStringLiteral("[SMTP Server]"),   r.smtpServer,
         QStringLiteral("[Mail Address]"),  r.mailAddress,
-        QStringLiteral("[Name]"),          r.name,
+        QStringLiteral("[Name]"),          r.senderName,
         QStringLiteral("[Mail Subject]"),  r.subject,
         QStringLiteral("[Log Output]"),    boolean(r.logOutput),
         QStringLiteral("[Log Date]"),      number(r.logDate),
@@ -133,18 +133,18 @@ QByteArray content(const Record& record) {
 }
 
 void applyTo(AppState& state, const Stored& s) {
-    keepUnlessEmpty(state.strTerminal, s.terminal);
-    if (s.maxString && *s.maxString >= 0 && *s.maxString <= maxStringLimit)
-        state.intMaxString = *s.maxString;
-    keepUnlessEmpty(state.blnEnter, s.enter);
-    keepUnlessEmpty(state.strSmtpServer, s.smtpServer);
-    keepUnlessEmpty(state.strMailAddress, s.mailAddress);
-    keepUnlessEmpty(state.strName, s.name);
-    keepUnlessEmpty(state.blnLogOutput, s.logOutput);
-    keepUnlessEmpty(state.intLogDate, s.logDate);
-    keepUnlessEmpty(state.intLogAddress, s.logAddress);
-    keepUnlessEmpty(state.intLogSubject, s.logSubject);
-    keepUnlessEmpty(state.intLogMessage, s.logMessage);
+    keepUnlessEmpty(state.carrier, s.carrier);
+    if (s.maxCharacters && *s.maxCharacters >= 0 && *s.maxCharacters <= maxCharactersLimit)
+        state.maxCharacters = *s.maxCharacters;
+    keepUnlessEmpty(state.countLineBreaks, s.countLineBreaks);
+    keepUnlessEmpty(state.smtpServer, s.smtpServer);
+    keepUnlessEmpty(state.mailAddress, s.mailAddress);
+    keepUnlessEmpty(state.senderName, s.senderName);
+    keepUnlessEmpty(state.logOutput, s.logOutput);
+    keepUnlessEmpty(state.logDate, s.logDate);
+    keepUnlessEmpty(state.logAddress, s.logAddress);
+    keepUnlessEmpty(state.logSubject, s.logSubject);
+    keepUnlessEmpty(state.logMessage, s.logMessage);
 }
 
 Record recordFrom(const AppState& state, const QString& subject, std::int16_t windowState,
@@ -152,18 +152,18 @@ Record recordFrom(const AppState& state, const QString& subject, std::int16_t wi
     Record r;
     r.windowState = windowState;
     r.placement = placement;
-    r.terminal = state.strTerminal;
-    r.maxString = state.intMaxString;
-    r.enter = state.blnEnter;
-    r.smtpServer = state.strSmtpServer;
-    r.mailAddress = state.strMailAddress;
-    r.name = state.strName;
+    r.carrier = state.carrier;
+    r.maxCharacters = state.maxCharacters;
+    r.countLineBreaks = state.countLineBreaks;
+    r.smtpServer = state.smtpServer;
+    r.mailAddress = state.mailAddress;
+    r.senderName = state.senderName;
     r.subject = subject;
-    r.logOutput = state.blnLogOutput;
-    r.logDate = state.intLogDate;
-    r.logAddress = state.intLogAddress;
-    r.logSubject = state.intLogSubject;
-    r.logMessage = state.intLogMessage;
+    r.logOutput = state.logOutput;
+    r.logDate = state.logDate;
+    r.logAddress = state.logAddress;
+    r.logSubject = state.logSubject;
+    r.logMessage = state.logMessage;
     return r;
 }
 

@@ -30,12 +30,12 @@ struct Stored {
     std::optional<std::int32_t> left;
     std::optional<std::int32_t> height;
     std::optional<std::int32_t> width;
-    std::optional<QString> terminal;
-    std::optional<std::int16_t> maxString;
-    std::optional<bool> enter;
+    std::optional<QString> carrier;
+    std::optional<std::int16_t> maxCharacters;
+    std::optional<bool> countLineBreaks;
     std::optional<QString> smtpServer;
     std::optional<QString> mailAddress;
-    std::optional<QString> name;
+    std::optional<QString> senderName;
     std::optional<QString> subject;
     std::optional<bool> logOutput;
     std::optional<std::int16_t> logDate;
@@ -48,12 +48,12 @@ struct Stored {
 struct Record {
     std::int16_t windowState = 0; // 0 normal, 1 minimised, 2 maximised
     Placement placement;          // of the normal state
-    QString terminal;
-    std::int16_t maxString = 0;
-    bool enter = false;
+    QString carrier;
+    std::int16_t maxCharacters = 0;
+    bool countLineBreaks = false;
     QString smtpServer;
     QString mailAddress;
-    QString name;
+    QString senderName;
     QString subject;
     bool logOutput = false;
     std::int16_t logDate = 0;

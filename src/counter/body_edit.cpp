@@ -41,9 +41,9 @@ BodyEdit::BodyEdit(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     recountAll();
-    // contentsChange comes before textChanged, so the count is current when Change is raised.
+    // contentsChange comes before textChanged, so the count is current when countUpdated is raised.
     connect(document(), &QTextDocument::contentsChange, this, &BodyEdit::contentsChange);
-    connect(this, &QPlainTextEdit::textChanged, this, &BodyEdit::Change);
+    connect(this, &QPlainTextEdit::textChanged, this, &BodyEdit::countUpdated);
 }
 
 void BodyEdit::recountAll() {
@@ -91,16 +91,16 @@ void BodyEdit::contentsChange(int position, int /*charsRemoved*/, int charsAdded
 
 qsizetype BodyEdit::measuredCount() const {
     const qsizetype breaks = lineSeparators_ + paragraphs_ - 1;
-    return bytes_ + (Module1::state().blnEnter ? 2 * breaks : 0);
+    return bytes_ + (appState().countLineBreaks ? 2 * breaks : 0);
 }
 
 qsizetype BodyEdit::recountedCount() const {
-    return editorByteCount(document()->toRawText(), Module1::state().blnEnter);
+    return editorByteCount(document()->toRawText(), appState().countLineBreaks);
 }
 
 void BodyEdit::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
-    Q_EMIT GotFocus();
+    Q_EMIT focusEntered();
 }
 
 QString editorToCrlf(QString raw) {
@@ -133,7 +133,7 @@ qsizetype BodyEdit::rangeCount(int from, int to) const {
     QTextCursor range(document());
     range.setPosition(from);
     range.setPosition(to, QTextCursor::KeepAnchor);
-    return editorByteCount(range.selectedText(), Module1::state().blnEnter);
+    return editorByteCount(range.selectedText(), appState().countLineBreaks);
 }
 
 qsizetype BodyEdit::selectionCount() const {
@@ -160,8 +160,8 @@ qsizetype BodyEdit::replacedCount(const QInputMethodEvent& event) const {
 }
 
 void BodyEdit::keyPressEvent(QKeyEvent* event) {
-    const AppState& s = Module1::state();
-    const auto limit = activeByteLimit(s.strTerminal, s.intMaxString);
+    const AppState& s = appState();
+    const auto limit = activeByteLimit(s.carrier, s.maxCharacters);
     if (!limit || isReadOnly()) return QPlainTextEdit::keyPressEvent(event);
 
     switch (keyEffect(*event, tabChangesFocus())) {
@@ -180,7 +180,7 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
     }
 
     const TypedCharacters typed =
-        typeCharacters(event->text(), measuredCount(), selectionCount(), *limit, s.blnEnter);
+        typeCharacters(event->text(), measuredCount(), selectionCount(), *limit, s.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::keyPressEvent(event);
     ui::beep();
     if (typed.accepted.isEmpty()) {
@@ -195,13 +195,13 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
-    const AppState& s = Module1::state();
-    const auto limit = activeByteLimit(s.strTerminal, s.intMaxString);
+    const AppState& s = appState();
+    const auto limit = activeByteLimit(s.carrier, s.maxCharacters);
     if (!limit || isReadOnly() || event->commitString().isEmpty())
         return QPlainTextEdit::inputMethodEvent(event);
 
     const TypedCharacters typed = typeCharacters(event->commitString(), measuredCount(),
-                                                 replacedCount(*event), *limit, s.blnEnter);
+                                                 replacedCount(*event), *limit, s.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::inputMethodEvent(event);
     ui::beep();
     // The event still goes through, with its preedit, so the composition on screen stays in step

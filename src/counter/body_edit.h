@@ -21,8 +21,8 @@ public:
 
 Q_SIGNALS:
     // After every change of the text, once the count is current.
-    void Change();
-    void GotFocus();
+    void countUpdated();
+    void focusEntered();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-std::optional<int> activeByteLimit(QStringView terminal, std::int16_t maxString) {
-    if (terminal == u"NoLimit") return std::nullopt;
-    return byteLimit(maxString);
+std::optional<int> activeByteLimit(QStringView carrier, std::int16_t maxCharacters) {
+    if (carrier == u"NoLimit") return std::nullopt;
+    return byteLimit(maxCharacters);
 }
 
 bool keystrokeRefused(qsizetype count, qsizetype selection, int extra, int byteLimit) {

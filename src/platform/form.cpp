@@ -6,7 +6,6 @@
 #include "platform/twips.h"
 
 #include <QCloseEvent>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <cmath>
@@ -16,11 +15,6 @@ namespace {
 QList<QPointer<Form>>& registry() {
     static QList<QPointer<Form>> forms;
     return forms;
-}
-
-QHash<QString, Form::Factory>& factories() {
-    static QHash<QString, Form::Factory> map;
-    return map;
 }
 
 } // namespace
@@ -33,7 +27,7 @@ void Form::load() {
     if (loaded_) return;
     loaded_ = true;
     registry().append(this);
-    Form_Load();
+    onLoad();
     accessiblenames::nameControls(this);
 }
 
@@ -55,8 +49,8 @@ void Form::showModeless() {
 void Form::unload() {
     if (unloading_ || !loaded_) return;
     unloading_ = true;
-    Form_QueryUnload();
-    Form_Unload();
+    onQueryUnload();
+    onUnload();
     registry().removeAll(QPointer<Form>(this));
     if (inModal_) done(QDialog::Rejected);
     hide();
@@ -85,7 +79,7 @@ void Form::reject() {
 
 void Form::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (loaded_) Form_Resize();
+    if (loaded_) onResize();
 }
 
 QSize Form::frameExtra() const {
@@ -147,7 +141,7 @@ bool Form::event(QEvent* e) {
             anchor_.reset();
             placeAgainst(anchor);
         }
-        Form_Framed();
+        onFramed();
     }
     return handled;
 }
@@ -171,18 +165,4 @@ QList<Form*> Form::loadedForms() {
     for (const QPointer<Form>& f : registry())
         if (f) out.append(f.data());
     return out;
-}
-
-void Form::registerFactory(const QString& name, Factory factory) {
-    factories().insert(name, std::move(factory));
-}
-
-bool Form::hasFactory(const QString& name) { return factories().contains(name); }
-
-Form* Form::named(const QString& name) {
-    for (Form* f : loadedForms())
-        if (f->metaObject()->className() == name) return f;
-    const auto it = factories().constFind(name);
-    if (it == factories().constEnd()) return nullptr;
-    return (*it)();
 }

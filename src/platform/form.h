@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
-#include <functional>
 #include <optional>
 
 
@@ -67,24 +66,23 @@ public:
         return nullptr;
     }
 
-    // Windows are made by name, so a window can open another that lives in a folder above it.
-    using Factory = std::function<Form*()>;
-    static void registerFactory(const QString& name, Factory factory);
-    static bool hasFactory(const QString& name);
-    // The loaded window of that name, or a fresh one; nullptr when no factory is registered.
-    static Form* named(const QString& name);
+    // The loaded window of a class, or a fresh one when none is loaded.
+    template <typename T> static T* loadedOrNew() {
+        if (T* t = loaded<T>()) return t;
+        return new T;
+    }
 
 Q_SIGNALS:
     void unloaded();
 
 protected:
-    virtual void Form_Load() {}
-    virtual void Form_QueryUnload() {}
-    virtual void Form_Unload() {}
-    virtual void Form_Resize() {}
+    virtual void onLoad() {}
+    virtual void onQueryUnload() {}
+    virtual void onUnload() {}
+    virtual void onResize() {}
     // Once, when the window system has first put its frame around the shown window: only then
     // are outer sizes known.
-    virtual void Form_Framed() {}
+    virtual void onFramed() {}
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

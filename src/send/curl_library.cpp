@@ -45,10 +45,12 @@ std::shared_future<const Api*>& loading() {
 
 void loadInBackground() {
     if (loading().valid()) return;
+    // Worth a thread of its own: libcurl and the TLS libraries it pulls in cost about a third of
+    // a bare Qt program's start-up when linked, and no one needs them before the first send. The
+    // price is an exit order: the load must be over before the process exits, since OpenSSL's
+    // clean-up at exit, meeting its initialisation half done on the loader thread, deadlocks. The
+    // application object goes before exit begins, so wait for the loader then.
     loading() = std::async(std::launch::async, load).share();
-    // The load must be over before the process exits: OpenSSL's own clean-up at exit, meeting
-    // its initialisation half done on the loader thread, deadlocks. The application object goes
-    // before exit begins, so wait for the loader then.
     qAddPostRoutine([] { loading().wait(); });
 }
 

@@ -30,12 +30,12 @@ QString generalDateTime(const QDateTime& time, const QLocale& locale) {
 QString sendLogRecord(const AppState& s, const QString& dateText) {
     QString out;
     const auto line = [&out](const QString& text) { out += text + QStringLiteral("\r\n"); };
-    if (s.intLogDate == 1) line(QStringLiteral("Date   : ") + dateText);
-    if (s.intLogAddress == 1) line(QStringLiteral("To     : ") + s.strSendTo);
-    if (s.intLogSubject == 1) line(QStringLiteral("Subject: ") + s.strSubject);
-    if (s.intLogMessage == 1) {
+    if (s.logDate == 1) line(QStringLiteral("Date   : ") + dateText);
+    if (s.logAddress == 1) line(QStringLiteral("To     : ") + s.sendTo);
+    if (s.logSubject == 1) line(QStringLiteral("Subject: ") + s.subject);
+    if (s.logMessage == 1) {
         line(QStringLiteral("Message: "));
-        line(s.strMessage);
+        line(s.message);
     }
     line(QString());
     line(QStringLiteral("@@") + QString(75, u'-') + QStringLiteral("@@"));
@@ -50,10 +50,10 @@ QString logFailureMessage(const QString& path) {
 
 bool appendSendLog(const AppState& s) {
     const QString record = sendLogRecord(s, generalDateTime(QDateTime::currentDateTime()));
-    if (!textfile::append(s.strLogPath, cp932::encode(record))) {
-        ui::messageBox(logFailureMessage(s.strLogPath), QStringLiteral("Korinto - エラー"));
+    if (!textfile::append(s.logPath, cp932::encode(record))) {
+        ui::messageBox(logFailureMessage(s.logPath), QStringLiteral("Korinto - エラー"));
         return false;
     }
-    if (Form1* main = Form::loaded<Form1>()) main->mnuLog->setEnabled(true);
+    if (MainWindow* main = Form::loaded<MainWindow>()) main->logAction->setEnabled(true);
     return true;
 }

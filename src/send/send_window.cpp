@@ -7,7 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/icon.h"
 #include "platform/twips.h"
-#include "send/nmail.h"
+#include "send/mail_transport.h"
 #include "send/send_log.h"
 
 #include <QCoreApplication>
@@ -19,35 +19,35 @@
 
 QString sendHeaderBlock(const QString& name, const QString& address) {
     return QStringLiteral("X-Mailer: %1 ver%2.%3\r\nFrom: %4<%5>\r\nReply-To: %5")
-        .arg(QString::fromLatin1(Module1::programTitle))
-        .arg(Module1::versionMajor)
-        .arg(Module1::versionMinor)
+        .arg(QString::fromLatin1(programTitle))
+        .arg(versionMajor)
+        .arg(versionMinor)
         .arg(name, address);
 }
 
-Form4::Form4() {
-    setObjectName(QStringLiteral("Form4"));
+SendWindow::SendWindow() {
+    setObjectName(QStringLiteral("SendWindow"));
     // Fixed border, a caption and nothing else: no close box, no system menu.
     makeFixedDialog(QStringLiteral("Korinto - 送信"), 2925, 750, false);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twips::rect(120, 120, 480, 480));
-    Image1->setPixmap(appicon::pixmap(Image1->width()));
+    iconImage = new QLabel(this);
+    iconImage->setObjectName(QStringLiteral("iconImage"));
+    iconImage->setGeometry(twips::rect(120, 120, 480, 480));
+    iconImage->setPixmap(appicon::pixmap(iconImage->width()));
 
-    Label1 = new QLabel(QStringLiteral("送信中・・・"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twips::rect(840, 240, 810, 180));
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
-    Label1->adjustSize();
+    statusLabel = new QLabel(QStringLiteral("送信中・・・"), this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setGeometry(twips::rect(840, 240, 810, 180));
+    statusLabel->setAttribute(Qt::WA_TranslucentBackground);
+    statusLabel->adjustSize();
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &Form4::Timer1_Timer);
+    closeTimer = new QTimer(this);
+    closeTimer->setInterval(1000);
+    connect(closeTimer, &QTimer::timeout, this, &SendWindow::closeOnTick);
 }
 
-void Form4::showAndPaint() {
-    Form1* main = Form::loaded<Form1>();
+void SendWindow::showAndPaint() {
+    MainWindow* main = Form::loaded<MainWindow>();
     if (main) centreOver(*main, true);
     show();
     // The send blocks the event loop, so the window must be on the screen and painted first.
@@ -63,30 +63,30 @@ void Form4::showAndPaint() {
     QCoreApplication::processEvents(flags);
 }
 
-void Form4::Form_Load() {
-    AppState& s = Module1::state();
+void SendWindow::onLoad() {
+    AppState& s = appState();
     showAndPaint();
 
-    s.strHeader = sendHeaderBlock(s.strName, s.strMailAddress);
+    s.header = sendHeaderBlock(s.senderName, s.mailAddress);
     QDir::setCurrent(appdir::path());
-    const QByteArray server = cp932::encode(s.strSmtpServer);
-    const QByteArray to = cp932::encode(s.strSendTo);
-    const QByteArray from = cp932::encode(s.strMailAddress);
-    const QByteArray subject = cp932::encode(s.strSubject);
-    const QByteArray body = cp932::encode(s.strMessage);
-    const QByteArray header = cp932::encode(s.strHeader);
+    const QByteArray server = cp932::encode(s.smtpServer);
+    const QByteArray to = cp932::encode(s.sendTo);
+    const QByteArray from = cp932::encode(s.mailAddress);
+    const QByteArray subject = cp932::encode(s.subject);
+    const QByteArray body = cp932::encode(s.message);
+    const QByteArray header = cp932::encode(s.header);
     const std::int32_t result =
-        NMailSmtpSendMail(server.constData(), to.constData(), nullptr, nullptr, from.constData(),
+        mailtransport::send(server.constData(), to.constData(), nullptr, nullptr, from.constData(),
                           subject.constData(), body.constData(), header.constData(), nullptr, 1);
     if (std::int16_t(result) < 0) {
-        Label1->setText(QStringLiteral("送信できませんでした。"));
-        Label1->adjustSize();
+        statusLabel->setText(QStringLiteral("送信できませんでした。"));
+        statusLabel->adjustSize();
     }
-    if (s.blnLogOutput) appendSendLog(s);
-    Timer1->start();
+    if (s.logOutput) appendSendLog(s);
+    closeTimer->start();
 }
 
-void Form4::Timer1_Timer() {
-    Timer1->stop();
+void SendWindow::closeOnTick() {
+    closeTimer->stop();
     unload();
 }

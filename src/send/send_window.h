@@ -1,4 +1,4 @@
-// Form4, the send window: shown while one message is submitted, then closes itself.
+// SendWindow, the send window: shown while one message is submitted, then closes itself.
 #pragma once
 
 #include "platform/form.h"
@@ -9,19 +9,19 @@ class QTimer;
 // The extra header block of a send: X-Mailer, From and Reply-To, CR LF between them.
 QString sendHeaderBlock(const QString& name, const QString& address);
 
-class Form4 : public Form {
+class SendWindow : public Form {
     Q_OBJECT
 public:
-    Form4();
+    SendWindow();
 
-    QLabel* Image1;
-    QLabel* Label1;
-    QTimer* Timer1;
+    QLabel* iconImage;
+    QLabel* statusLabel;
+    QTimer* closeTimer;
 
-    void Timer1_Timer();
+    void closeOnTick();
 
 protected:
-    void Form_Load() override;
+    void onLoad() override;
 
 private:
     void showAndPaint();

@@ -3,7 +3,6 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "counter/update_byte_count.h"
 #include "platform/conversions.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
@@ -25,11 +24,11 @@ constexpr int clientHeight = 4365;
 constexpr std::int16_t maxCustomFigure = 16383;
 
 struct Preset {
-    const char16_t* terminal;
-    std::int16_t maxString;
+    const char16_t* carrier;
+    std::int16_t maxCharacters;
 };
 
-// Option5 to Option12, in the order OK examines them.
+// iModeOption to jSkyOption, in the order OK examines them.
 constexpr std::array<Preset, 8> presets = {{
     {u"i-mode", 250},
     {u"J-Phone", 157},
@@ -91,49 +90,49 @@ std::optional<std::int16_t> acceptedCustomFigure(const QString& text) {
     return figure;
 }
 
-Form2::Form2() {
-    setObjectName(QStringLiteral("Form2"));
+EnvironmentDialog::EnvironmentDialog() {
+    setObjectName(QStringLiteral("EnvironmentDialog"));
     makeFixedDialog(QStringLiteral("Korinto - 環境設定"), clientWidth, clientHeight);
 
-    Frame1 = make<QGroupBox>(QStringLiteral("入力文字数の制限(全角文字数で指定)："), 120, 120, 3975,
+    limitGroup = make<QGroupBox>(QStringLiteral("入力文字数の制限(全角文字数で指定)："), 120, 120, 3975,
                              4095, this);
-    Option1 = make<QRadioButton>(QStringLiteral("しない"), 240, 360, 855, 180, Frame1);
-    Option2 = make<QRadioButton>(QStringLiteral("任意指定"), 240, 720, 1095, 180, Frame1);
-    Option2->setChecked(true);
-    Text1 = new DirectInputLineEdit(Frame1);
-    Text1->setGeometry(twips::rect(1440, 720, 495, 270));
-    Text1->setAlignment(Qt::AlignRight);
-    Text1->setText(QStringLiteral("250"));
-    Text1->setAccessibleName(QStringLiteral("任意指定の文字数"));
-    Label3 = makeAutoSizeLabel(QStringLiteral("文字(500Bytes)"), 2040, 720, Frame1);
-    Option5 = make<QRadioButton>(QStringLiteral("i-mode (250文字)"), 240, 1080, 1695, 180, Frame1);
-    Option6 = make<QRadioButton>(QStringLiteral("J-Phone (157文字)"), 240, 1440, 1815, 180, Frame1);
-    Option7 = make<QRadioButton>(QStringLiteral("TU-KA (157文字)"), 240, 1800, 1695, 180, Frame1);
-    Option8 = make<QRadioButton>(QStringLiteral("cdmaOne (950文字)"), 240, 2160, 1815, 180, Frame1);
-    Option9 = make<QRadioButton>(QStringLiteral("Hﾞ (2450文字)"), 240, 2520, 1455, 180, Frame1);
-    Option10 =
-        make<QRadioButton>(QStringLiteral("DoCoMo PHS (1500文字)"), 240, 2880, 2415, 180, Frame1);
-    Option11 = make<QRadioButton>(QStringLiteral("ASTEL (470文字)"), 240, 3240, 1815, 180, Frame1);
-    Option12 = make<QRadioButton>(QStringLiteral("J-SKY (3000文字)"), 240, 3600, 1815, 180, Frame1);
+    noLimitOption = make<QRadioButton>(QStringLiteral("しない"), 240, 360, 855, 180, limitGroup);
+    customLimitOption = make<QRadioButton>(QStringLiteral("任意指定"), 240, 720, 1095, 180, limitGroup);
+    customLimitOption->setChecked(true);
+    customFigureBox = new DirectInputLineEdit(limitGroup);
+    customFigureBox->setGeometry(twips::rect(1440, 720, 495, 270));
+    customFigureBox->setAlignment(Qt::AlignRight);
+    customFigureBox->setText(QStringLiteral("250"));
+    customFigureBox->setAccessibleName(QStringLiteral("任意指定の文字数"));
+    customByteLabel = makeAutoSizeLabel(QStringLiteral("文字(500Bytes)"), 2040, 720, limitGroup);
+    iModeOption = make<QRadioButton>(QStringLiteral("i-mode (250文字)"), 240, 1080, 1695, 180, limitGroup);
+    jPhoneOption = make<QRadioButton>(QStringLiteral("J-Phone (157文字)"), 240, 1440, 1815, 180, limitGroup);
+    tuKaOption = make<QRadioButton>(QStringLiteral("TU-KA (157文字)"), 240, 1800, 1695, 180, limitGroup);
+    cdmaOneOption = make<QRadioButton>(QStringLiteral("cdmaOne (950文字)"), 240, 2160, 1815, 180, limitGroup);
+    hOption = make<QRadioButton>(QStringLiteral("Hﾞ (2450文字)"), 240, 2520, 1455, 180, limitGroup);
+    docomoPhsOption =
+        make<QRadioButton>(QStringLiteral("DoCoMo PHS (1500文字)"), 240, 2880, 2415, 180, limitGroup);
+    astelOption = make<QRadioButton>(QStringLiteral("ASTEL (470文字)"), 240, 3240, 1815, 180, limitGroup);
+    jSkyOption = make<QRadioButton>(QStringLiteral("J-SKY (3000文字)"), 240, 3600, 1815, 180, limitGroup);
 
-    Frame2 = make<QGroupBox>(QStringLiteral("改行のカウント："), 4320, 120, 3975, 975, this);
-    Label2 = makeAutoSizeLabel(QStringLiteral("改行を2バイトとしてカウントします。"), 240, 240, Frame2);
-    Option3 = make<QRadioButton>(QStringLiteral("しない"), 840, 600, 855, 180, Frame2);
-    Option3->setChecked(true);
-    Option4 = make<QRadioButton>(QStringLiteral("する"), 2160, 600, 735, 180, Frame2);
+    lineBreakGroup = make<QGroupBox>(QStringLiteral("改行のカウント："), 4320, 120, 3975, 975, this);
+    lineBreakNote = makeAutoSizeLabel(QStringLiteral("改行を2バイトとしてカウントします。"), 240, 240, lineBreakGroup);
+    lineBreaksIgnoredOption = make<QRadioButton>(QStringLiteral("しない"), 840, 600, 855, 180, lineBreakGroup);
+    lineBreaksIgnoredOption->setChecked(true);
+    lineBreaksCountedOption = make<QRadioButton>(QStringLiteral("する"), 2160, 600, 735, 180, lineBreakGroup);
 
-    Frame3 = make<QGroupBox>(QStringLiteral("ログファイル："), 4320, 1200, 3975, 2175, this);
-    Label1 =
-        makeAutoSizeLabel(QStringLiteral("メールの送信記録を残すかどうか指定します。"), 240, 240, Frame3);
-    Option13 = make<QRadioButton>(QStringLiteral("残す"), 840, 600, 735, 180, Frame3);
-    Option14 = make<QRadioButton>(QStringLiteral("残さない"), 2160, 600, 975, 180, Frame3);
-    Option14->setChecked(true);
-    Frame4 = make<QGroupBox>(QStringLiteral("ログの内容："), 240, 960, 3495, 1095, Frame3);
-    Check1 = make<QCheckBox>(QStringLiteral("日付"), 480, 360, 735, 180, Frame4);
-    Check2 = make<QCheckBox>(QStringLiteral("送信アドレス"), 1800, 360, 1335, 180, Frame4);
-    Check3 = make<QCheckBox>(QStringLiteral("件名"), 480, 720, 735, 180, Frame4);
-    Check4 = make<QCheckBox>(QStringLiteral("メール本文"), 1800, 720, 1215, 180, Frame4);
-    for (QCheckBox* box : {Check1, Check2, Check3, Check4}) {
+    logGroup = make<QGroupBox>(QStringLiteral("ログファイル："), 4320, 1200, 3975, 2175, this);
+    logNote =
+        makeAutoSizeLabel(QStringLiteral("メールの送信記録を残すかどうか指定します。"), 240, 240, logGroup);
+    keepLogOption = make<QRadioButton>(QStringLiteral("残す"), 840, 600, 735, 180, logGroup);
+    noLogOption = make<QRadioButton>(QStringLiteral("残さない"), 2160, 600, 975, 180, logGroup);
+    noLogOption->setChecked(true);
+    logContentGroup = make<QGroupBox>(QStringLiteral("ログの内容："), 240, 960, 3495, 1095, logGroup);
+    logDateCheck = make<QCheckBox>(QStringLiteral("日付"), 480, 360, 735, 180, logContentGroup);
+    logAddressCheck = make<QCheckBox>(QStringLiteral("送信アドレス"), 1800, 360, 1335, 180, logContentGroup);
+    logSubjectCheck = make<QCheckBox>(QStringLiteral("件名"), 480, 720, 735, 180, logContentGroup);
+    logMessageCheck = make<QCheckBox>(QStringLiteral("メール本文"), 1800, 720, 1215, 180, logContentGroup);
+    for (QCheckBox* box : {logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck}) {
         box->setChecked(true);
         // A greyed box becomes an ordinary one once the user has clicked it.
         connect(box, &QCheckBox::clicked, box, [box] {
@@ -141,133 +140,135 @@ Form2::Form2() {
         });
     }
 
-    Command1 = make<QPushButton>(QStringLiteral("OK"), 5760, 3840, 1095, 375, this);
-    Command1->setDefault(true);
-    Command2 = make<QPushButton>(QStringLiteral("キャンセル"), 7080, 3840, 1095, 375, this);
+    okButton = make<QPushButton>(QStringLiteral("OK"), 5760, 3840, 1095, 375, this);
+    okButton->setDefault(true);
+    cancelButton = make<QPushButton>(QStringLiteral("キャンセル"), 7080, 3840, 1095, 375, this);
 
-    QWidget* order[] = {Option1,  Option2,  Option5,  Option6, Option7, Option8, Option9,
-                        Option10, Option11, Option12, Text1,   Option3, Option4, Command1,
-                        Command2, Option13, Option14, Check1,  Check2,  Check3,  Check4};
+    QWidget* order[] = {noLimitOption,  customLimitOption,  iModeOption,  jPhoneOption, tuKaOption, cdmaOneOption, hOption,
+                        docomoPhsOption, astelOption, jSkyOption, customFigureBox,   lineBreaksIgnoredOption, lineBreaksCountedOption, okButton,
+                        cancelButton, keepLogOption, noLogOption, logDateCheck,  logAddressCheck,  logSubjectCheck,  logMessageCheck};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     // Selecting an option by mouse or arrow keys runs its click behaviour.
-    auto onSelect = [this](QRadioButton* option, void (Form2::*handler)()) {
+    auto onSelect = [this](QRadioButton* option, void (EnvironmentDialog::*handler)()) {
         connect(option, &QRadioButton::toggled, this, [this, handler](bool on) {
             if (on) (this->*handler)();
         });
     };
-    onSelect(Option1, &Form2::Option1_Click);
-    onSelect(Option2, &Form2::Option2_Click);
+    onSelect(noLimitOption, &EnvironmentDialog::lockCustomFigure);
+    onSelect(customLimitOption, &EnvironmentDialog::unlockCustomFigure);
     for (int i = 0; i < int(presets.size()); ++i)
-        onSelect(presetOption(i), &Form2::Option1_Click);
-    onSelect(Option13, &Form2::Option13_Click);
-    onSelect(Option14, &Form2::Option14_Click);
-    connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
-    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+        onSelect(presetOption(i), &EnvironmentDialog::lockCustomFigure);
+    onSelect(keepLogOption, &EnvironmentDialog::enableLogContent);
+    onSelect(noLogOption, &EnvironmentDialog::disableLogContent);
+    connect(customFigureBox, &QLineEdit::textChanged, this, &EnvironmentDialog::updateCustomByteLabel);
+    connect(okButton, &QPushButton::clicked, this, &EnvironmentDialog::storeAndClose);
+    connect(cancelButton, &QPushButton::clicked, this, &EnvironmentDialog::cancel);
 }
 
-QRadioButton* Form2::presetOption(int index) const {
-    QRadioButton* const options[] = {Option5, Option6,  Option7,  Option8,
-                                     Option9, Option10, Option11, Option12};
+QRadioButton* EnvironmentDialog::presetOption(int index) const {
+    QRadioButton* const options[] = {iModeOption, jPhoneOption,  tuKaOption,  cdmaOneOption,
+                                     hOption, docomoPhsOption, astelOption, jSkyOption};
     return options[index];
 }
 
-void Form2::Form_Load() {
-    if (const Form1* main = Form::loaded<Form1>()) centreOver(*main, false);
+void EnvironmentDialog::onLoad() {
+    if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
 
     // An option selected from code runs its click, even one already selected by design.
-    const AppState& s = Module1::state();
-    if (s.strTerminal == u"NoLimit") {
-        Option1->setChecked(true);
-        Option1_Click();
-    } else if (s.strTerminal == u"Option") {
-        Option2->setChecked(true);
-        Option2_Click();
-        Text1->setText(QString::number(s.intMaxString)); // Text1_Change sets Label3
+    const AppState& s = appState();
+    if (s.carrier == u"NoLimit") {
+        noLimitOption->setChecked(true);
+        lockCustomFigure();
+    } else if (s.carrier == u"Option") {
+        customLimitOption->setChecked(true);
+        unlockCustomFigure();
+        customFigureBox->setText(QString::number(s.maxCharacters)); // updateCustomByteLabel sets customByteLabel
     } else {
         for (int i = 0; i < int(presets.size()); ++i) {
-            if (s.strTerminal != QStringView(presets[i].terminal)) continue;
+            if (s.carrier != QStringView(presets[i].carrier)) continue;
             presetOption(i)->setChecked(true);
-            Option1_Click();
+            lockCustomFigure();
         }
     }
 
-    (s.blnEnter ? Option4 : Option3)->setChecked(true);
-    if (s.blnLogOutput) {
-        Option13->setChecked(true);
-        Option13_Click();
+    (s.countLineBreaks ? lineBreaksCountedOption : lineBreaksIgnoredOption)->setChecked(true);
+    if (s.logOutput) {
+        keepLogOption->setChecked(true);
+        enableLogContent();
     } else {
-        Option14->setChecked(true);
-        Option14_Click();
+        noLogOption->setChecked(true);
+        disableLogContent();
     }
 
-    showFlag(Check1, s.intLogDate);
-    showFlag(Check2, s.intLogAddress);
-    showFlag(Check3, s.intLogSubject);
-    showFlag(Check4, s.intLogMessage);
+    showFlag(logDateCheck, s.logDate);
+    showFlag(logAddressCheck, s.logAddress);
+    showFlag(logSubjectCheck, s.logSubject);
+    showFlag(logMessageCheck, s.logMessage);
 }
 
-void Form2::Option1_Click() {
-    Text1->setEnabled(false);
+void EnvironmentDialog::lockCustomFigure() {
+    customFigureBox->setEnabled(false);
 }
-void Form2::Option2_Click() {
-    Text1->setEnabled(true);
+void EnvironmentDialog::unlockCustomFigure() {
+    customFigureBox->setEnabled(true);
 }
 
-void Form2::Option13_Click() {
-    for (QWidget* w : std::initializer_list<QWidget*>{Frame4, Check1, Check2, Check3, Check4})
+void EnvironmentDialog::enableLogContent() {
+    for (QWidget* w : std::initializer_list<QWidget*>{logContentGroup, logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck})
         w->setEnabled(true);
 }
 
-void Form2::Option14_Click() {
-    for (QWidget* w : std::initializer_list<QWidget*>{Frame4, Check1, Check2, Check3, Check4})
+void EnvironmentDialog::disableLogContent() {
+    for (QWidget* w : std::initializer_list<QWidget*>{logContentGroup, logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck})
         w->setEnabled(false);
 }
 
-void Form2::Text1_Change() {
-    Label3->setText(customLimitCaption(Text1->text()));
-    Label3->adjustSize();
+void EnvironmentDialog::updateCustomByteLabel() {
+    customByteLabel->setText(customLimitCaption(customFigureBox->text()));
+    customByteLabel->adjustSize();
 }
 
-void Form2::Command1_Click() {
-    AppState& s = Module1::state();
-    if (Option1->isChecked()) {
-        s.strTerminal = QStringLiteral("NoLimit");
-    } else if (Option2->isChecked()) {
-        s.strTerminal = QStringLiteral("Option");
-        if (const auto figure = acceptedCustomFigure(Text1->text())) s.intMaxString = *figure;
+void EnvironmentDialog::storeAndClose() {
+    AppState& s = appState();
+    if (noLimitOption->isChecked()) {
+        s.carrier = QStringLiteral("NoLimit");
+    } else if (customLimitOption->isChecked()) {
+        s.carrier = QStringLiteral("Option");
+        if (const auto figure = acceptedCustomFigure(customFigureBox->text())) s.maxCharacters = *figure;
     } else {
         for (int i = 0; i < int(presets.size()); ++i) {
             if (!presetOption(i)->isChecked()) continue;
-            s.strTerminal = QString::fromUtf16(presets[i].terminal);
-            s.intMaxString = presets[i].maxString;
+            s.carrier = QString::fromUtf16(presets[i].carrier);
+            s.maxCharacters = presets[i].maxCharacters;
             break;
         }
     }
 
-    s.blnEnter = !Option3->isChecked();
+    s.countLineBreaks = !lineBreaksIgnoredOption->isChecked();
 
-    if (Option13->isChecked()) {
-        s.blnLogOutput = true;
-        s.intLogDate = tickOf(Check1);
-        s.intLogAddress = tickOf(Check2);
-        s.intLogSubject = tickOf(Check3);
-        s.intLogMessage = tickOf(Check4);
+    if (keepLogOption->isChecked()) {
+        s.logOutput = true;
+        s.logDate = tickOf(logDateCheck);
+        s.logAddress = tickOf(logAddressCheck);
+        s.logSubject = tickOf(logSubjectCheck);
+        s.logMessage = tickOf(logMessageCheck);
     } else {
-        s.blnLogOutput = false;
-        s.intLogDate = keptFlag(s.intLogDate);
-        s.intLogAddress = keptFlag(s.intLogAddress);
-        s.intLogSubject = keptFlag(s.intLogSubject);
-        s.intLogMessage = keptFlag(s.intLogMessage);
+        s.logOutput = false;
+        s.logDate = keptFlag(s.logDate);
+        s.logAddress = keptFlag(s.logAddress);
+        s.logSubject = keptFlag(s.logSubject);
+        s.logMessage = keptFlag(s.logMessage);
     }
 
-    if (Form1* main = Form::loaded<Form1>()) main->applyCaption();
-    Module1::UpdateByteCount();
+    if (MainWindow* main = Form::loaded<MainWindow>()) {
+        main->applyCaption();
+        main->updateByteCount();
+    }
     unload();
 }
 
-void Form2::Command2_Click() {
+void EnvironmentDialog::cancel() {
     unload();
 }

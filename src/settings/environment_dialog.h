@@ -1,4 +1,4 @@
-// Form2, the environment settings: the input limit, counting of line breaks, and the send log.
+// EnvironmentDialog, the environment settings: the input limit, counting of line breaks, and the send log.
 #pragma once
 
 #include "platform/form.h"
@@ -14,51 +14,51 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class Form2 : public Form {
+class EnvironmentDialog : public Form {
     Q_OBJECT
 public:
-    Form2();
+    EnvironmentDialog();
 
-    QGroupBox* Frame1;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    DirectInputLineEdit* Text1;
-    QLabel* Label3;
-    QRadioButton* Option5;
-    QRadioButton* Option6;
-    QRadioButton* Option7;
-    QRadioButton* Option8;
-    QRadioButton* Option9;
-    QRadioButton* Option10;
-    QRadioButton* Option11;
-    QRadioButton* Option12;
-    QGroupBox* Frame2;
-    QLabel* Label2;
-    QRadioButton* Option3;
-    QRadioButton* Option4;
-    QGroupBox* Frame3;
-    QLabel* Label1;
-    QRadioButton* Option13;
-    QRadioButton* Option14;
-    QGroupBox* Frame4;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QCheckBox* Check3;
-    QCheckBox* Check4;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QGroupBox* limitGroup;
+    QRadioButton* noLimitOption;
+    QRadioButton* customLimitOption;
+    DirectInputLineEdit* customFigureBox;
+    QLabel* customByteLabel;
+    QRadioButton* iModeOption;
+    QRadioButton* jPhoneOption;
+    QRadioButton* tuKaOption;
+    QRadioButton* cdmaOneOption;
+    QRadioButton* hOption;
+    QRadioButton* docomoPhsOption;
+    QRadioButton* astelOption;
+    QRadioButton* jSkyOption;
+    QGroupBox* lineBreakGroup;
+    QLabel* lineBreakNote;
+    QRadioButton* lineBreaksIgnoredOption;
+    QRadioButton* lineBreaksCountedOption;
+    QGroupBox* logGroup;
+    QLabel* logNote;
+    QRadioButton* keepLogOption;
+    QRadioButton* noLogOption;
+    QGroupBox* logContentGroup;
+    QCheckBox* logDateCheck;
+    QCheckBox* logAddressCheck;
+    QCheckBox* logSubjectCheck;
+    QCheckBox* logMessageCheck;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
-    // Option1's click, which every carrier preset shares.
-    void Option1_Click();
-    void Option2_Click();
-    void Option13_Click();
-    void Option14_Click();
-    void Text1_Change();
-    void Command1_Click();
-    void Command2_Click();
+    // noLimitOption's click, which every carrier preset shares.
+    void lockCustomFigure();
+    void unlockCustomFigure();
+    void enableLogContent();
+    void disableLogContent();
+    void updateCustomByteLabel();
+    void storeAndClose();
+    void cancel();
 
 protected:
-    void Form_Load() override;
+    void onLoad() override;
 
 private:
     QRadioButton* presetOption(int index) const;

@@ -22,37 +22,37 @@ protected:
 };
 
 TEST_F(AboutBoxTest, ShowsTitleVersionAndTheDesignLayout) {
-    auto* box = new frmAbout;
+    auto* box = new AboutBox;
     box->load();
     EXPECT_EQ(box->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
-    EXPECT_EQ(box->lblTitle->text(), "Korinto");
-    EXPECT_EQ(box->lblVersion->text(), "Ver 3.1");
+    EXPECT_EQ(box->titleLabel->text(), "Korinto");
+    EXPECT_EQ(box->versionLabel->text(), "Ver 3.1");
     for (QLabel* label :
-         {box->lblTitle, box->lblVersion, box->lblDescription, box->Label1, box->Label2}) {
+         {box->titleLabel, box->versionLabel, box->copyrightLabel, box->emailLabel, box->urlLabel}) {
         EXPECT_FALSE(label->text().isEmpty());
         // Each label sizes itself to its text, which must not run off the box.
         EXPECT_TRUE(box->rect().contains(label->geometry())) << label->text().toStdString();
     }
-    EXPECT_LE(box->lblTitle->geometry().right(), box->lblVersion->x()) << "title runs into version";
+    EXPECT_LE(box->titleLabel->geometry().right(), box->versionLabel->x()) << "title runs into version";
 
     EXPECT_EQ(box->size(), QSize(twips::toPixels(3735), twips::toPixels(1995)));
     EXPECT_EQ(box->minimumSize(), box->maximumSize()) << "fixed border";
-    EXPECT_EQ(box->picIcon->geometry(), twips::rect(240, 240, 540, 540));
-    EXPECT_EQ(box->picIcon->palette().color(QPalette::Window), QColor(255, 255, 192));
-    EXPECT_TRUE(box->picIcon->autoFillBackground());
-    EXPECT_EQ(box->lblTitle->pos(), QPoint(twips::toPixels(1320), twips::toPixels(240)));
-    EXPECT_EQ(box->lblVersion->pos(), QPoint(twips::toPixels(2280), twips::toPixels(240)));
-    EXPECT_EQ(box->lblDescription->pos(), QPoint(twips::toPixels(960), twips::toPixels(600)));
-    EXPECT_EQ(box->Label1->pos(), QPoint(twips::toPixels(120), twips::toPixels(960)));
-    EXPECT_EQ(box->Label2->pos(), QPoint(twips::toPixels(120), twips::toPixels(1200)));
-    EXPECT_EQ(box->cmdOK->geometry(), twips::rect(1177, 1560, 1380, 345));
-    EXPECT_EQ(box->lblTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    EXPECT_TRUE(box->lblTitle->font().bold());
-    EXPECT_EQ(box->lblTitle->font().pointSizeF(), 12.0);
-    EXPECT_FALSE(box->lblVersion->font().bold());
-    EXPECT_EQ(box->lblVersion->font().family(), fonts::japanese(12).family());
-    EXPECT_EQ(box->lblVersion->font().pointSizeF(), 12.0);
-    EXPECT_TRUE(box->cmdOK->isDefault());
+    EXPECT_EQ(box->iconPicture->geometry(), twips::rect(240, 240, 540, 540));
+    EXPECT_EQ(box->iconPicture->palette().color(QPalette::Window), QColor(255, 255, 192));
+    EXPECT_TRUE(box->iconPicture->autoFillBackground());
+    EXPECT_EQ(box->titleLabel->pos(), QPoint(twips::toPixels(1320), twips::toPixels(240)));
+    EXPECT_EQ(box->versionLabel->pos(), QPoint(twips::toPixels(2280), twips::toPixels(240)));
+    EXPECT_EQ(box->copyrightLabel->pos(), QPoint(twips::toPixels(960), twips::toPixels(600)));
+    EXPECT_EQ(box->emailLabel->pos(), QPoint(twips::toPixels(120), twips::toPixels(960)));
+    EXPECT_EQ(box->urlLabel->pos(), QPoint(twips::toPixels(120), twips::toPixels(1200)));
+    EXPECT_EQ(box->okButton->geometry(), twips::rect(1177, 1560, 1380, 345));
+    EXPECT_EQ(box->titleLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(box->titleLabel->font().bold());
+    EXPECT_EQ(box->titleLabel->font().pointSizeF(), 12.0);
+    EXPECT_FALSE(box->versionLabel->font().bold());
+    EXPECT_EQ(box->versionLabel->font().family(), fonts::japanese(12).family());
+    EXPECT_EQ(box->versionLabel->font().pointSizeF(), 12.0);
+    EXPECT_TRUE(box->okButton->isDefault());
 
     const Qt::WindowFlags flags = box->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint) << "no control box";
@@ -62,7 +62,7 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheDesignLayout) {
 }
 
 TEST_F(AboutBoxTest, CentredOnTheScreen) {
-    auto* box = new frmAbout;
+    auto* box = new AboutBox;
     box->load();
     const int left = twips::screenWidth() / 2 - box->twipsWidth() / 2;
     const int top = twips::screenHeight() / 2 - box->twipsHeight() / 2;
@@ -71,7 +71,7 @@ TEST_F(AboutBoxTest, CentredOnTheScreen) {
 }
 
 TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
-    auto* main = new Form1;
+    auto* main = new MainWindow;
     main->load();
     main->show();
     const struct {
@@ -81,7 +81,7 @@ TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
     for (const auto& c : cases) {
         QString script = "the box did not appear modal";
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
             if (!box) return;
             if (!QTest::qWaitForWindowActive(box)) {
                 script = "the box never became active";
@@ -90,7 +90,7 @@ TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
             }
             QWidget* focus = QApplication::focusWidget();
             if (c.key == Qt::Key_unknown) {
-                box->cmdOK->click();
+                box->okButton->click();
             } else if (!focus || focus->window() != box) {
                 script = "the focus was not in the box";
                 box->unload();
@@ -102,12 +102,12 @@ TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
         });
         // A box that stays open would otherwise hold the test until its time-out.
         QTimer::singleShot(3000, main, [] {
-            if (auto* box = qobject_cast<frmAbout*>(QApplication::activeModalWidget())) box->hide();
+            if (auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget())) box->hide();
         });
-        main->mnuAbout->trigger();
+        main->aboutAction->trigger();
         EXPECT_EQ(script, "ran") << c.name;
-        EXPECT_EQ(Form::loaded<frmAbout>(), nullptr) << c.name << ": still loaded";
-        EXPECT_EQ(main->Text1->text(), "") << c.name << ": the key reached the main window";
+        EXPECT_EQ(Form::loaded<AboutBox>(), nullptr) << c.name << ": still loaded";
+        EXPECT_EQ(main->bodyBox->text(), "") << c.name << ": the key reached the main window";
     }
 }
 

@@ -14,10 +14,10 @@ namespace {
 class HelpTest : public ::testing::Test {
 protected:
     TempAppDir dir;
-    Form1* main = nullptr;
+    MainWindow* main = nullptr;
 
     void SetUp() override {
-        main = new Form1;
+        main = new MainWindow;
         main->load();
     }
 };
@@ -25,15 +25,15 @@ protected:
 TEST_F(HelpTest, EveryClickLooksForTheFileAgain) {
     MessageBoxSpy boxes;
     EditorSpy editor;
-    main->mnuHelp->trigger();
+    main->helpAction->trigger();
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("ヘルプファイルが見つかりません。"));
     EXPECT_EQ(boxes.boxes[0].title, "Korinto");
     EXPECT_TRUE(editor.paths.isEmpty());
 
     dir.write("korinto.txt", "guide\r\n");
-    main->mnuHelp->trigger();
-    main->mnuHelp->trigger();
+    main->helpAction->trigger();
+    main->helpAction->trigger();
     EXPECT_EQ(editor.paths, QStringList({dir.file("korinto.txt"), dir.file("korinto.txt")}))
         << "each click opens one more editor";
     EXPECT_EQ(boxes.boxes.size(), 1);
@@ -48,14 +48,14 @@ TEST_F(HelpTest, APathWithBlanksIsHandedOverWhole) {
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
     guide.close();
     EditorSpy editor;
-    main->mnuHelp->trigger();
+    main->helpAction->trigger();
     EXPECT_EQ(editor.paths, QStringList({folder + "/korinto.txt"}));
 }
 
 TEST_F(HelpTest, AFolderOfThatNameIsNoHelpFile) {
     QDir(dir.path()).mkdir("korinto.txt");
     MessageBoxSpy boxes;
-    main->mnuHelp->trigger();
+    main->helpAction->trigger();
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ヘルプファイルが見つかりません。")}));
 }
 

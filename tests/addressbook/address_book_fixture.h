@@ -65,25 +65,25 @@ protected:
     QByteArray bookFile() const { return dir.read("address1.dat"); }
 
     // The address book on its own, loaded from the folder's file and shown modeless.
-    Form5* openBook() {
-        Module1::state().strAddressPath = dir.file("address1.dat");
-        auto* book = new Form5;
+    AddressBookWindow* openBook() {
+        appState().addressBookPath = dir.file("address1.dat");
+        auto* book = new AddressBookWindow;
         book->load();
         book->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(book));
         return book;
     }
 
-    static QList<addressbook::Entry> listed(const Form5* book) { return book->entries(); }
+    static QList<addressbook::Entry> listed(const AddressBookWindow* book) { return book->entries(); }
 
     // The selected entry's position counted from 1, or 0 when none is selected.
-    static int selectedPosition(const Form5* book) {
+    static int selectedPosition(const AddressBookWindow* book) {
         const QTreeWidgetItem* item = book->selectedEntry();
-        return item ? book->ListView1->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1
+        return item ? book->addressList->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1
                     : 0;
     }
-    static void select(Form5* book, int position) {
-        book->ListView1->setCurrentItem(book->ListView1->topLevelItem(position - 1));
+    static void select(AddressBookWindow* book, int position) {
+        book->addressList->setCurrentItem(book->addressList->topLevelItem(position - 1));
     }
 };
 

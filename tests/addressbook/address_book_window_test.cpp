@@ -30,8 +30,8 @@ protected:
 
     // The real main window, whose start-up loads the address book hidden; it stands at the given
     // place when it loads, as a restored placement puts it.
-    Form1* start(QPoint at = QPoint(300, 200)) {
-        auto* main = new Form1;
+    MainWindow* start(QPoint at = QPoint(300, 200)) {
+        auto* main = new MainWindow;
         main->move(at);
         main->load();
         mainAtLoad.emplace(main);
@@ -41,7 +41,7 @@ protected:
     }
 
     // Level with the main window's top and centred across it.
-    static void expectPlacedAgainst(const Form5* book, const Place& main) {
+    static void expectPlacedAgainst(const AddressBookWindow* book, const Place& main) {
         EXPECT_EQ(book->twipsTop(), main.top);
         const double left = main.left + main.width / 2.0 - book->twipsWidth() / 2.0;
         EXPECT_NEAR(book->twipsLeft(), left, twips::perPixel);
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
     start();
-    Form5* book = Form::loaded<Form5>();
+    AddressBookWindow* book = Form::loaded<AddressBookWindow>();
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->windowTitle(), QStringLiteral("Korinto - アドレス帳"));
     EXPECT_EQ(book->size(), QSize(twips::toPixels(5565), twips::toPixels(3945)));
@@ -59,32 +59,32 @@ TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
     EXPECT_FALSE(book->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(book->windowFlags() & Qt::WindowCloseButtonHint);
 
-    EXPECT_EQ(book->ListView1->geometry(), twips::rect(120, 120, 4215, 3015));
+    EXPECT_EQ(book->addressList->geometry(), twips::rect(120, 120, 4215, 3015));
     const struct {
         QPushButton* button;
         const char* caption;
         int left, top;
     } buttons[] = {
-        {book->Command1, "追加", 4440, 240},    {book->Command7, "編集", 4440, 720},
-        {book->Command2, "削除", 4440, 1200},   {book->Command3, "↑上へ", 4440, 1920},
-        {book->Command4, "↓下へ", 4440, 2400},  {book->Command6, "選択", 3240, 3480},
-        {book->Command5, "閉じる", 4440, 3480},
+        {book->addButton, "追加", 4440, 240},    {book->editButton, "編集", 4440, 720},
+        {book->deleteButton, "削除", 4440, 1200},   {book->upButton, "↑上へ", 4440, 1920},
+        {book->downButton, "↓下へ", 4440, 2400},  {book->chooseButton, "選択", 3240, 3480},
+        {book->closeButton, "閉じる", 4440, 3480},
     };
     for (const auto& b : buttons) {
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
         EXPECT_EQ(b.button->geometry(), twips::rect(b.left, b.top, 975, 375)) << b.caption;
         EXPECT_FALSE(b.button->isDefault() || b.button->autoDefault()) << b.caption;
     }
-    EXPECT_EQ(book->Line1->tone(), EtchedLine::Shadow);
-    EXPECT_EQ(book->Line1->geometry(), QRect(0, 216, 368, 1));
-    EXPECT_EQ(book->Line2->tone(), EtchedLine::Highlight);
-    EXPECT_EQ(book->Line2->y(), 217);
+    EXPECT_EQ(book->shadowLine->tone(), EtchedLine::Shadow);
+    EXPECT_EQ(book->shadowLine->geometry(), QRect(0, 216, 368, 1));
+    EXPECT_EQ(book->highlightLine->tone(), EtchedLine::Highlight);
+    EXPECT_EQ(book->highlightLine->y(), 217);
 
     // Columns: half the list's width minus 50 twips, and half of it.
     const auto [nameWidth, addressWidth] = addressColumnWidths(4215);
     EXPECT_EQ(nameWidth, 2057.5f);
     EXPECT_EQ(addressWidth, 2107.5f);
-    QTreeWidget* list = book->ListView1;
+    QTreeWidget* list = book->addressList;
     EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("名前"));
     EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("メールアドレス"));
     EXPECT_EQ(list->columnCount(), 2);
@@ -93,42 +93,42 @@ TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
     EXPECT_FALSE(list->rootIsDecorated());
     EXPECT_FALSE(list->isSortingEnabled());
 
-    const QList<QWidget*> order = {book->Command1, book->Command2, book->Command3, book->Command4,
-                                   book->Command5, book->Command6, list,           book->Command7};
-    EXPECT_EQ(tabChain(book->Command1, order.size()), order);
+    const QList<QWidget*> order = {book->addButton, book->deleteButton, book->upButton, book->downButton,
+                                   book->closeButton, book->chooseButton, list,           book->editButton};
+    EXPECT_EQ(tabChain(book->addButton, order.size()), order);
 }
 
 TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeningsPlaceAnew) {
     writeBook(lettered("abc"));
-    Form1* main = start();
-    QPointer<Form5> hidden = Form::loaded<Form5>();
+    MainWindow* main = start();
+    QPointer<AddressBookWindow> hidden = Form::loaded<AddressBookWindow>();
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(listed(hidden), lettered("abc"));
     expectPlacedAgainst(hidden, *mainAtLoad);
     main->move(main->pos() + QPoint(200, 120));
     writeBook(lettered("xyz")); // not read again while the window stays loaded
-    EXPECT_TRUE(withModal<Form5>([&] { main->mnuAddressbook_Click(); },
-                                 [&](Form5* shown) {
+    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
+                                 [&](AddressBookWindow* shown) {
                                      EXPECT_EQ(shown, hidden.data());
                                      // Against the main window as it stood at start-up, not where
                                      // it stands now.
                                      expectPlacedAgainst(shown, *mainAtLoad);
                                      EXPECT_EQ(listed(shown), lettered("abc"));
-                                     shown->Command5->click();
+                                     shown->closeButton->click();
                                  }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(hidden);
     EXPECT_EQ(bookFile(), addressbook::format(lettered("abc")));
 
     writeBook(lettered("pq"));
-    EXPECT_TRUE(withModal<Form5>([&] { main->mnuAddressbook_Click(); },
-                                 [&](Form5* fresh) {
+    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
+                                 [&](AddressBookWindow* fresh) {
                                      expectPlacedAgainst(fresh, Place(main));
                                      EXPECT_EQ(listed(fresh), lettered("pq"));
                                      fresh->close(); // the close box unloads too
                                  }));
-    EXPECT_EQ(Form::loaded<Form5>(), nullptr);
+    EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
 }
 
 TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusTheList) {
@@ -148,12 +148,12 @@ TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeBook(lettered("abcde"));
-        Form5* book = openBook();
+        AddressBookWindow* book = openBook();
         select(book, c.selected);
-        book->Command1->setFocus();
-        QSignalSpy changes(book->ListView1->model(), &QAbstractItemModel::dataChanged);
+        book->addButton->setFocus();
+        QSignalSpy changes(book->addressList->model(), &QAbstractItemModel::dataChanged);
         for (const char* m = c.moves; *m; ++m)
-            (*m == 'u' ? book->Command3 : book->Command4)->click();
+            (*m == 'u' ? book->upButton : book->downButton)->click();
         // The view hears of both columns of both rows that changed, so it shows them anew.
         QSet<int> rowsShownAnew;
         for (const QList<QVariant>& args : changes) {
@@ -167,7 +167,7 @@ TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusThe
         EXPECT_EQ(rowsShownAnew.contains(low) && rowsShownAnew.contains(high), c.moved);
         EXPECT_EQ(listed(book), lettered(QString::fromLatin1(c.order)));
         EXPECT_EQ(selectedPosition(book), c.selectedAfter);
-        EXPECT_EQ(book->ListView1->hasFocus(), c.moved);
+        EXPECT_EQ(book->addressList->hasFocus(), c.moved);
         book->unload();
         EXPECT_EQ(bookFile(), addressbook::format(lettered(QString::fromLatin1(c.order))));
     }
@@ -176,9 +176,9 @@ TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusThe
 TEST_F(AddressBookWindowTest, MovedEntryKeepsBytesOutsideTheCodePage) {
     const QByteArray damaged = "\"" + QStringLiteral("あいう").toUtf8() + "\",\"u@x\"\r\n";
     dir.write("address1.dat", damaged + "\"b\",\"b@x\"\r\n");
-    Form5* book = openBook();
+    AddressBookWindow* book = openBook();
     select(book, 1);
-    book->Command4->click();
+    book->downButton->click();
     book->unload();
     EXPECT_EQ(bookFile(), "\"b\",\"b@x\"\r\n" + damaged);
 }
@@ -191,30 +191,30 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
             QFile::remove(dir.file("address1.dat"));
         else
             writeBook(entries);
-        Form1* main = start();
-        main->Text3->setText(QStringLiteral("keep@x"));
-        Form5* book = Form::loaded<Form5>();
+        MainWindow* main = start();
+        main->recipientBox->setText(QStringLiteral("keep@x"));
+        AddressBookWindow* book = Form::loaded<AddressBookWindow>();
         book->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(book));
         ASSERT_EQ(book->selectedEntry(), nullptr);
         for (QPushButton* b :
-             {book->Command7, book->Command2, book->Command3, book->Command4, book->Command6}) {
+             {book->editButton, book->deleteButton, book->upButton, book->downButton, book->chooseButton}) {
             EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(b, Qt::LeftButton); }), QString())
                 << b->text().toStdString();
-            EXPECT_EQ(Form::loaded<Form5>(), book);
+            EXPECT_EQ(Form::loaded<AddressBookWindow>(), book);
             EXPECT_TRUE(book->isVisible());
             EXPECT_EQ(listed(book), entries);
         }
-        EXPECT_EQ(main->Text3->text(), QStringLiteral("keep@x"));
+        EXPECT_EQ(main->recipientBox->text(), QStringLiteral("keep@x"));
 
         // 追加 and 閉じる work whatever is selected.
-        EXPECT_TRUE(withModal<Form>([&] { QTest::mouseClick(book->Command1, Qt::LeftButton); },
+        EXPECT_TRUE(withModal<Form>([&] { QTest::mouseClick(book->addButton, Qt::LeftButton); },
                                     [&](Form* dialog) {
-                                        EXPECT_STREQ(dialog->metaObject()->className(), "Form6");
+                                        EXPECT_STREQ(dialog->metaObject()->className(), "AddEntryDialog");
                                         dialog->unload();
                                     }));
-        QTest::mouseClick(book->Command5, Qt::LeftButton);
-        EXPECT_EQ(Form::loaded<Form5>(), nullptr);
+        QTest::mouseClick(book->closeButton, Qt::LeftButton);
+        EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
         EXPECT_EQ(dir.exists("address1.dat"), !entries.isEmpty());
         unloadAllForms();
     }
@@ -222,46 +222,46 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
 
 TEST_F(AddressBookWindowTest, DeletedEntryLeavesTheFileAndAnEmptiedListKeepsTheOldFile) {
     writeBook(lettered("abc"));
-    Form5* book = openBook();
+    AddressBookWindow* book = openBook();
     select(book, 2);
-    book->Command2->click();
+    book->deleteButton->click();
     EXPECT_EQ(listed(book), lettered("ac"));
     EXPECT_EQ(book->selectedEntry(), nullptr);
-    book->Command5->click();
+    book->closeButton->click();
     EXPECT_EQ(bookFile(), addressbook::format(lettered("ac")));
 
     book = openBook();
     EXPECT_EQ(listed(book), lettered("ac"));
     for (int i = 0; i < 2; ++i) {
         select(book, 1);
-        book->Command2->click();
+        book->deleteButton->click();
     }
-    EXPECT_EQ(book->ListView1->topLevelItemCount(), 0);
-    book->Command5->click();
+    EXPECT_EQ(book->addressList->topLevelItemCount(), 0);
+    book->closeButton->click();
     EXPECT_EQ(bookFile(), addressbook::format(lettered("ac")));
     EXPECT_EQ(listed(openBook()), lettered("ac"));
 }
 
 TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFillsIt) {
     writeBook({{QStringLiteral("山田"), QStringLiteral("yamada@x")}, {"Sato", "sato@x"}});
-    Form1* main = start();
-    EXPECT_TRUE(withModal<Form5>([&] { QTest::mouseClick(main->Text3, Qt::LeftButton); },
-                                 [&](Form5* book) {
+    MainWindow* main = start();
+    EXPECT_TRUE(withModal<AddressBookWindow>([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); },
+                                 [&](AddressBookWindow* book) {
                                      select(book, 2);
-                                     QTest::mouseClick(book->Command6, Qt::LeftButton);
+                                     QTest::mouseClick(book->chooseButton, Qt::LeftButton);
                                  }));
-    EXPECT_EQ(main->Text3->text(), QStringLiteral("sato@x"));
-    EXPECT_EQ(Form::loaded<Form5>(), nullptr);
-    EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(main->Text3, Qt::LeftButton); }), QString());
+    EXPECT_EQ(main->recipientBox->text(), QStringLiteral("sato@x"));
+    EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
+    EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); }), QString());
 
     // 選択 replaces whatever the box held.
-    main->Text3->setText(QStringLiteral("old@x"));
-    EXPECT_TRUE(withModal<Form5>([&] { main->mnuAddressbook_Click(); },
-                                 [&](Form5* book) {
+    main->recipientBox->setText(QStringLiteral("old@x"));
+    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
+                                 [&](AddressBookWindow* book) {
                                      select(book, 1);
-                                     book->Command6->click();
+                                     book->chooseButton->click();
                                  }));
-    EXPECT_EQ(main->Text3->text(), QStringLiteral("yamada@x"));
+    EXPECT_EQ(main->recipientBox->text(), QStringLiteral("yamada@x"));
 }
 
 TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) {
@@ -298,8 +298,8 @@ TEST_F(AddressBookWindowTest, FortyThousandEntriesLoadAndWriteBackWhole) {
         entries.append({QStringLiteral("名前%1").arg(i), QStringLiteral("u%1@example.jp").arg(i)});
     writeBook(entries);
     const QByteArray before = bookFile();
-    Form1* main = start();
-    EXPECT_EQ(Form::loaded<Form5>()->ListView1->topLevelItemCount(), 40000);
+    MainWindow* main = start();
+    EXPECT_EQ(Form::loaded<AddressBookWindow>()->addressList->topLevelItemCount(), 40000);
     main->unload();
     EXPECT_EQ(bookFile(), before);
 }

@@ -21,38 +21,38 @@ class EntryDialogTest : public AddressBookTest {};
 
 TEST_F(EntryDialogTest, LayoutPlacementAndInputMethods) {
     writeBook(lettered("ab"));
-    Form5* book = openBook();
+    AddressBookWindow* book = openBook();
     book->move(300, 200);
     select(book, 1);
     for (auto* dialog :
-         {static_cast<EntryDialog*>(new Form6), static_cast<EntryDialog*>(new Form7)}) {
+         {static_cast<EntryDialog*>(new AddEntryDialog), static_cast<EntryDialog*>(new EditEntryDialog)}) {
         dialog->load();
-        const bool add = qobject_cast<Form6*>(dialog) != nullptr;
-        SCOPED_TRACE(add ? "Form6" : "Form7");
+        const bool add = qobject_cast<AddEntryDialog*>(dialog) != nullptr;
+        SCOPED_TRACE(add ? "AddEntryDialog" : "EditEntryDialog");
         EXPECT_EQ(dialog->windowTitle(), add ? QStringLiteral("Korinto - アドレスの追加")
                                              : QStringLiteral("Korinto - アドレスの編集"));
         EXPECT_EQ(dialog->size(), QSize(twips::toPixels(3345), twips::toPixels(1905)));
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-        EXPECT_EQ(dialog->Label1->text(), QStringLiteral("名前："));
-        EXPECT_EQ(dialog->Label1->pos(), QPoint(16, 16));
-        EXPECT_EQ(dialog->Label2->text(), QStringLiteral("アドレス："));
-        EXPECT_EQ(dialog->Label2->pos(), QPoint(16, 40));
-        EXPECT_EQ(dialog->Text1->geometry(), twips::rect(1080, 240, 2055, 270));
-        EXPECT_EQ(dialog->Text2->geometry(), twips::rect(1080, 600, 2055, 270));
-        EXPECT_EQ(dialog->Label3->geometry(), twips::rect(405, 960, 2535, 375));
-        EXPECT_TRUE(dialog->Label3->wordWrap());
-        EXPECT_EQ(dialog->Label3->font().pointSizeF(), 8.25);
-        EXPECT_EQ(dialog->Command1->geometry(), twips::rect(465, 1440, 1095, 375));
-        EXPECT_EQ(dialog->Command2->geometry(), twips::rect(1785, 1440, 1095, 375));
-        EXPECT_EQ(dialog->Command1->text(), QStringLiteral("OK"));
-        EXPECT_EQ(dialog->Command2->text(), QStringLiteral("キャンセル"));
-        EXPECT_TRUE(dialog->Command1->isDefault());
-        EXPECT_FALSE(dialog->Command2->isDefault() || dialog->Command2->autoDefault());
-        EXPECT_FALSE(dialog->Text2->inputMethodQuery(Qt::ImEnabled).toBool());
-        EXPECT_TRUE(dialog->Text1->inputMethodQuery(Qt::ImEnabled).toBool());
+        EXPECT_EQ(dialog->nameLabel->text(), QStringLiteral("名前："));
+        EXPECT_EQ(dialog->nameLabel->pos(), QPoint(16, 16));
+        EXPECT_EQ(dialog->addressLabel->text(), QStringLiteral("アドレス："));
+        EXPECT_EQ(dialog->addressLabel->pos(), QPoint(16, 40));
+        EXPECT_EQ(dialog->nameBox->geometry(), twips::rect(1080, 240, 2055, 270));
+        EXPECT_EQ(dialog->addressBox->geometry(), twips::rect(1080, 600, 2055, 270));
+        EXPECT_EQ(dialog->omittedNameNote->geometry(), twips::rect(405, 960, 2535, 375));
+        EXPECT_TRUE(dialog->omittedNameNote->wordWrap());
+        EXPECT_EQ(dialog->omittedNameNote->font().pointSizeF(), 8.25);
+        EXPECT_EQ(dialog->okButton->geometry(), twips::rect(465, 1440, 1095, 375));
+        EXPECT_EQ(dialog->cancelButton->geometry(), twips::rect(1785, 1440, 1095, 375));
+        EXPECT_EQ(dialog->okButton->text(), QStringLiteral("OK"));
+        EXPECT_EQ(dialog->cancelButton->text(), QStringLiteral("キャンセル"));
+        EXPECT_TRUE(dialog->okButton->isDefault());
+        EXPECT_FALSE(dialog->cancelButton->isDefault() || dialog->cancelButton->autoDefault());
+        EXPECT_FALSE(dialog->addressBox->inputMethodQuery(Qt::ImEnabled).toBool());
+        EXPECT_TRUE(dialog->nameBox->inputMethodQuery(Qt::ImEnabled).toBool());
         EXPECT_EQ(
-            tabChain(dialog->Text1, 5),
-            (QList<QWidget*>{dialog->Text1, dialog->Text2, dialog->Command1, dialog->Command2}));
+            tabChain(dialog->nameBox, 5),
+            (QList<QWidget*>{dialog->nameBox, dialog->addressBox, dialog->okButton, dialog->cancelButton}));
         // Centred on the address book both ways.
         EXPECT_NEAR(dialog->twipsTop(),
                     book->twipsTop() + book->twipsHeight() / 2.0 - dialog->twipsHeight() / 2.0,
@@ -60,8 +60,8 @@ TEST_F(EntryDialogTest, LayoutPlacementAndInputMethods) {
         EXPECT_NEAR(dialog->twipsLeft(),
                     book->twipsLeft() + book->twipsWidth() / 2.0 - dialog->twipsWidth() / 2.0,
                     twips::perPixel);
-        EXPECT_EQ(dialog->Text1->text(), add ? QString() : QStringLiteral("a"));
-        EXPECT_EQ(dialog->Text2->text(), add ? QString() : QStringLiteral("a@x"));
+        EXPECT_EQ(dialog->nameBox->text(), add ? QString() : QStringLiteral("a"));
+        EXPECT_EQ(dialog->addressBox->text(), add ? QString() : QStringLiteral("a@x"));
         dialog->unload();
     }
 }
@@ -95,14 +95,14 @@ TEST_F(EntryDialogTest, OkRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(dir.file("address1.dat"));
-        Form5* book = openBook();
-        auto* dialog = new Form6;
+        AddressBookWindow* book = openBook();
+        auto* dialog = new AddEntryDialog;
         dialog->load();
-        QPointer<Form6> alive = dialog;
-        dialog->Text1->setText(c.text1);
-        dialog->Text2->setText(c.text2);
+        QPointer<AddEntryDialog> alive = dialog;
+        dialog->nameBox->setText(c.text1);
+        dialog->addressBox->setText(c.text2);
         MessageBoxSpy spy;
-        dialog->Command1_Click();
+        dialog->storeAndClose();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (c.stored) {
             EXPECT_TRUE(spy.boxes.isEmpty());
@@ -113,8 +113,8 @@ TEST_F(EntryDialogTest, OkRules) {
             EXPECT_EQ(spy.boxes[0].text, c.box);
             EXPECT_EQ(spy.boxes[0].title, errorTitle);
             ASSERT_TRUE(alive);
-            EXPECT_EQ(dialog->Text1->text(), c.text1); // the name box is not filled before refusing
-            EXPECT_EQ(dialog->Text2->text(), c.text2);
+            EXPECT_EQ(dialog->nameBox->text(), c.text1); // the name box is not filled before refusing
+            EXPECT_EQ(dialog->addressBox->text(), c.text2);
             EXPECT_TRUE(listed(book).isEmpty());
         }
         unloadAllForms();
@@ -123,44 +123,44 @@ TEST_F(EntryDialogTest, OkRules) {
 
 TEST_F(EntryDialogTest, AddAppendsAtTheEndWithoutMovingTheSelectionAndOpensEmptyEachTime) {
     writeBook(lettered("abc"));
-    Form5* book = openBook();
+    AddressBookWindow* book = openBook();
     select(book, 2);
-    EXPECT_TRUE(withModal<Form6>([&] { book->Command1->click(); },
-                                 [&](Form6* dialog) {
+    EXPECT_TRUE(withModal<AddEntryDialog>([&] { book->addButton->click(); },
+                                 [&](AddEntryDialog* dialog) {
                                      EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-                                     EXPECT_EQ(QApplication::focusWidget(), dialog->Text1);
-                                     typeText(dialog->Text1, QStringLiteral("新規"));
-                                     typeText(dialog->Text2, QStringLiteral("new@x"));
-                                     QTest::keyClick(dialog->Text2,
+                                     EXPECT_EQ(QApplication::focusWidget(), dialog->nameBox);
+                                     typeText(dialog->nameBox, QStringLiteral("新規"));
+                                     typeText(dialog->addressBox, QStringLiteral("new@x"));
+                                     QTest::keyClick(dialog->addressBox,
                                                      Qt::Key_Return); // Enter presses OK
                                  }));
     QList<Entry> expected = lettered("abc");
     expected.append({QStringLiteral("新規"), "new@x"});
     EXPECT_EQ(listed(book), expected);
     EXPECT_EQ(selectedPosition(book), 2);
-    EXPECT_EQ(Form::loaded<Form6>(), nullptr);
+    EXPECT_EQ(Form::loaded<AddEntryDialog>(), nullptr);
 
-    EXPECT_TRUE(withModal<Form6>([&] { book->Command1->click(); },
-                                 [&](Form6* dialog) {
-                                     EXPECT_TRUE(dialog->Text1->text().isEmpty());
-                                     EXPECT_TRUE(dialog->Text2->text().isEmpty());
-                                     dialog->Command2->click();
+    EXPECT_TRUE(withModal<AddEntryDialog>([&] { book->addButton->click(); },
+                                 [&](AddEntryDialog* dialog) {
+                                     EXPECT_TRUE(dialog->nameBox->text().isEmpty());
+                                     EXPECT_TRUE(dialog->addressBox->text().isEmpty());
+                                     dialog->cancelButton->click();
                                  }));
-    book->Command5->click();
+    book->closeButton->click();
     EXPECT_EQ(bookFile(), addressbook::format(expected));
 }
 
 TEST_F(EntryDialogTest, EditChangesTheSelectedEntryInPlace) {
     writeBook(lettered("abc"));
-    Form5* book = openBook();
+    AddressBookWindow* book = openBook();
     select(book, 2);
-    EXPECT_TRUE(withModal<Form7>([&] { book->Command7->click(); },
-                                 [&](Form7* dialog) {
-                                     EXPECT_EQ(dialog->Text1->text(), "b");
-                                     EXPECT_EQ(dialog->Text2->text(), "b@x");
-                                     dialog->Text1->setText(QStringLiteral("別名"));
-                                     dialog->Text2->setText("other@x");
-                                     dialog->Command1->click();
+    EXPECT_TRUE(withModal<EditEntryDialog>([&] { book->editButton->click(); },
+                                 [&](EditEntryDialog* dialog) {
+                                     EXPECT_EQ(dialog->nameBox->text(), "b");
+                                     EXPECT_EQ(dialog->addressBox->text(), "b@x");
+                                     dialog->nameBox->setText(QStringLiteral("別名"));
+                                     dialog->addressBox->setText("other@x");
+                                     dialog->okButton->click();
                                  }));
     EXPECT_EQ(listed(book),
               (QList<Entry>{{"a", "a@x"}, {QStringLiteral("別名"), "other@x"}, {"c", "c@x"}}));
@@ -170,20 +170,20 @@ TEST_F(EntryDialogTest, EditChangesTheSelectedEntryInPlace) {
 TEST_F(EntryDialogTest, EditingAFieldTheCodePageCannotHoldAsksForNewText) {
     const QByteArray utf8Name = QStringLiteral("あいう").toUtf8();
     dir.write("address1.dat", "\"" + utf8Name + "\",\"u@x\"\r\n");
-    Form5* book = openBook();
+    AddressBookWindow* book = openBook();
     select(book, 1);
     MessageBoxSpy spy;
-    EXPECT_TRUE(withModal<Form7>(
-        [&] { book->Command7->click(); },
-        [&](Form7* dialog) {
-            dialog->Command1->click();
+    EXPECT_TRUE(withModal<EditEntryDialog>(
+        [&] { book->editButton->click(); },
+        [&](EditEntryDialog* dialog) {
+            dialog->okButton->click();
             EXPECT_EQ(
                 spy.texts(),
                 QStringList{QStringLiteral(
                     "名前かメールアドレスに、アドレス帳に保存できない文字が含まれています。")});
             ASSERT_TRUE(dialog->isVisible());
-            dialog->Text1->setText(QStringLiteral("あいう"));
-            dialog->Command1->click();
+            dialog->nameBox->setText(QStringLiteral("あいう"));
+            dialog->okButton->click();
         }));
     book->unload();
     EXPECT_EQ(bookFile(), sjis(QStringLiteral("\"あいう\",\"u@x\"\r\n")));
@@ -191,19 +191,19 @@ TEST_F(EntryDialogTest, EditingAFieldTheCodePageCannotHoldAsksForNewText) {
 
 TEST_F(EntryDialogTest, CancelAndTheCloseBoxChangeNothing) {
     writeBook(lettered("abc"));
-    Form5* book = openBook();
+    AddressBookWindow* book = openBook();
     select(book, 3);
-    for (QPushButton* command : {book->Command1, book->Command7}) {
+    for (QPushButton* command : {book->addButton, book->editButton}) {
         for (bool closeBox : {false, true}) {
             SCOPED_TRACE(command->text().toStdString() + (closeBox ? " close box" : " cancel"));
             EXPECT_TRUE(withModal<EntryDialog>([&] { command->click(); },
                                                [&](EntryDialog* dialog) {
-                                                   typeText(dialog->Text1, "typed");
-                                                   typeText(dialog->Text2, "typed@x");
+                                                   typeText(dialog->nameBox, "typed");
+                                                   typeText(dialog->addressBox, "typed@x");
                                                    if (closeBox)
                                                        dialog->close();
                                                    else
-                                                       dialog->Command2->click();
+                                                       dialog->cancelButton->click();
                                                    EXPECT_FALSE(dialog->isVisible());
                                                }));
             EXPECT_EQ(listed(book), lettered("abc"));

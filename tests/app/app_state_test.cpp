@@ -5,18 +5,18 @@
 
 namespace {
 
-TEST(AppFilePath, AddsOneSeparatorUnlessTheFolderEndsWithOne) {
-    EXPECT_EQ(Module1::filePathIn("/opt/korinto", "korinto.ini"), "/opt/korinto/korinto.ini");
-    EXPECT_EQ(Module1::filePathIn("/", "korinto.ini"), "/korinto.ini");
-    EXPECT_EQ(Module1::filePathIn("/a b//", "mail.log"), "/a b//mail.log") << "no normalising";
+TEST(AppFilePathRule, AddsOneSeparatorUnlessTheFolderEndsWithOne) {
+    EXPECT_EQ(filePathIn("/opt/korinto", "korinto.ini"), "/opt/korinto/korinto.ini");
+    EXPECT_EQ(filePathIn("/", "korinto.ini"), "/korinto.ini");
+    EXPECT_EQ(filePathIn("/a b//", "mail.log"), "/a b//mail.log") << "no normalising";
 }
 
 TEST(AppState, StartsZeroFilled) {
     const AppState s;
-    EXPECT_EQ(s.intMaxString, 0);
-    EXPECT_TRUE(s.strTerminal.isEmpty());
-    EXPECT_FALSE(s.blnEnter);
-    EXPECT_FALSE(s.blnLogOutput);
+    EXPECT_EQ(s.maxCharacters, 0);
+    EXPECT_TRUE(s.carrier.isEmpty());
+    EXPECT_FALSE(s.countLineBreaks);
+    EXPECT_FALSE(s.logOutput);
 }
 
 } // namespace

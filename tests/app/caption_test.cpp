@@ -7,7 +7,7 @@ namespace {
 
 TEST(MainWindowCaption, ThreeFormsExactAndCaseSensitive) {
     const struct {
-        const char* terminal;
+        const char* carrier;
         std::int16_t max;
         const char* caption;
     } cases[] = {
@@ -20,8 +20,8 @@ TEST(MainWindowCaption, ThreeFormsExactAndCaseSensitive) {
         {"Option", 16383, "Korinto - 任意(32766Bytesまで)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mainWindowCaption(QString::fromUtf8(c.terminal), c.max), QString::fromUtf8(c.caption))
-            << c.terminal;
+        EXPECT_EQ(mainWindowCaption(QString::fromUtf8(c.carrier), c.max), QString::fromUtf8(c.caption))
+            << c.carrier;
 }
 
 TEST(ByteLimit, DoublesInSixteenBits) {

@@ -11,7 +11,7 @@
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "send/curl_library.h"
-#include "send/nmail.h"
+#include "send/mail_transport.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     TempAppDir dir;
 
-    Form1* start() {
+    MainWindow* start() {
         auto* form = showMainWindow();
         return form;
     }
@@ -41,45 +41,45 @@ protected:
 QRect twipsRect(int l, int t, int w, int h) { return twips::rect(l, t, w, h); }
 
 TEST_F(MainWindowTest, FirstRunLayoutCaptionAndFocus) {
-    Form1* f = start();
+    MainWindow* f = start();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
     // The design client area is 6270 x 3855 twips, unless the minimum outer width needs more.
     const int frameWidth = f->frameGeometry().width() - f->geometry().width();
     EXPECT_EQ(f->client->size(), QSize(qMax(418, 426 - frameWidth), 257));
-    EXPECT_EQ(f->Text3->geometry(), twipsRect(960, 240, 3975, 270));
-    EXPECT_EQ(f->Command1->geometry(), twipsRect(5160, 120, 975, 375));
-    EXPECT_EQ(f->Text2->geometry(), twipsRect(960, 600, 5175, 270));
-    EXPECT_EQ(f->Label1->geometry(), twipsRect(3000, 1200, 780, 315));
-    EXPECT_EQ(f->Command6->geometry(), twipsRect(3840, 1200, 735, 375));
-    EXPECT_EQ(f->Command2->geometry(), twipsRect(4680, 1200, 735, 375));
-    EXPECT_EQ(f->Command3->geometry(), twipsRect(5520, 1200, 735, 375));
-    EXPECT_EQ(f->Text1->geometry().topLeft(), QPoint(0, 112));
-    EXPECT_EQ(f->Text1->geometry().size(), QSize(f->client->width(), 257 - 112));
-    EXPECT_EQ(f->Label3->pos(), QPoint(16, 16));
-    EXPECT_EQ(f->Label4->text(), QStringLiteral("件 　名："));
-    EXPECT_EQ(f->Label2->text(), QStringLiteral("現在のバイト数(半角あたり)："));
-    EXPECT_EQ(f->Line3->y(), 72);
-    EXPECT_EQ(f->Line4->y(), 73);
-    EXPECT_EQ(f->Line1->tone(), EtchedLine::Shadow);
-    EXPECT_EQ(f->Line2->tone(), EtchedLine::Highlight);
-    EXPECT_EQ(f->Label1->text(), "0");
-    EXPECT_EQ(f->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_TRUE(f->Label1->font().bold());
-    EXPECT_EQ(f->Label1->font().pointSizeF(), 12.0);
-    EXPECT_EQ(f->Text1->font().family(), fonts::family());
-    EXPECT_TRUE(QFontInfo(f->Text1->font()).family().startsWith("IPA")) << "a Japanese font is used";
-    EXPECT_EQ(f->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_FALSE(f->mnuLog->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), f->Text1);
+    EXPECT_EQ(f->recipientBox->geometry(), twipsRect(960, 240, 3975, 270));
+    EXPECT_EQ(f->sendButton->geometry(), twipsRect(5160, 120, 975, 375));
+    EXPECT_EQ(f->subjectBox->geometry(), twipsRect(960, 600, 5175, 270));
+    EXPECT_EQ(f->byteCounter->geometry(), twipsRect(3000, 1200, 780, 315));
+    EXPECT_EQ(f->copyButton->geometry(), twipsRect(3840, 1200, 735, 375));
+    EXPECT_EQ(f->clearButton->geometry(), twipsRect(4680, 1200, 735, 375));
+    EXPECT_EQ(f->exitButton->geometry(), twipsRect(5520, 1200, 735, 375));
+    EXPECT_EQ(f->bodyBox->geometry().topLeft(), QPoint(0, 112));
+    EXPECT_EQ(f->bodyBox->geometry().size(), QSize(f->client->width(), 257 - 112));
+    EXPECT_EQ(f->recipientLabel->pos(), QPoint(16, 16));
+    EXPECT_EQ(f->subjectLabel->text(), QStringLiteral("件 　名："));
+    EXPECT_EQ(f->byteCounterCaption->text(), QStringLiteral("現在のバイト数(半角あたり)："));
+    EXPECT_EQ(f->middleShadowLine->y(), 72);
+    EXPECT_EQ(f->middleHighlightLine->y(), 73);
+    EXPECT_EQ(f->topShadowLine->tone(), EtchedLine::Shadow);
+    EXPECT_EQ(f->topHighlightLine->tone(), EtchedLine::Highlight);
+    EXPECT_EQ(f->byteCounter->text(), "0");
+    EXPECT_EQ(f->byteCounter->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(f->byteCounter->font().bold());
+    EXPECT_EQ(f->byteCounter->font().pointSizeF(), 12.0);
+    EXPECT_EQ(f->bodyBox->font().family(), fonts::family());
+    EXPECT_TRUE(QFontInfo(f->bodyBox->font()).family().startsWith("IPA")) << "a Japanese font is used";
+    EXPECT_EQ(f->byteCounter->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_FALSE(f->logAction->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
 }
 
 TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
-    Form1* f = start();
-    EXPECT_EQ(f->Text3->accessibleName(), "送信先");
-    EXPECT_EQ(f->Text2->accessibleName(), "件名");
-    EXPECT_EQ(f->Text1->accessibleName(), "本文");
-    EXPECT_EQ(f->Label1->accessibleName(), "現在のバイト数");
-    EXPECT_EQ(f->Command1->accessibleName(), "送信");
+    MainWindow* f = start();
+    EXPECT_EQ(f->recipientBox->accessibleName(), "送信先");
+    EXPECT_EQ(f->subjectBox->accessibleName(), "件名");
+    EXPECT_EQ(f->bodyBox->accessibleName(), "本文");
+    EXPECT_EQ(f->byteCounter->accessibleName(), "現在のバイト数");
+    EXPECT_EQ(f->sendButton->accessibleName(), "送信");
     for (QWidget* w : f->client->findChildren<QWidget*>()) {
         if (qobject_cast<EtchedLine*>(w) || w->parentWidget() != f->client) continue;
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
@@ -87,43 +87,43 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
 }
 
 TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
-    Form1* f = start();
+    MainWindow* f = start();
     QStringList top, menu, help;
     for (QAction* a : f->menuBar->actions()) top << a->text();
-    for (QAction* a : f->mnuMenu->actions()) menu << (a->isSeparator() ? "-" : a->text());
-    for (QAction* a : f->mnuHelpmenu->actions()) help << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : f->mainMenu->actions()) menu << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : f->helpMenu->actions()) help << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(top, QStringList({"メニュー", "ヘルプ"}));
     EXPECT_EQ(menu, QStringList({"環境設定", "メールの設定", "アドレス帳を開く", "ログの表示", "-", "終了"}));
     EXPECT_EQ(help, QStringList({"ヘルプ", "-", "バージョン情報"}));
 }
 
 TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
-    Form1* f = start();
-    const QList<QWidget*> order = {f->Text3, f->Text2, f->Command1, f->Command6,
-                                   f->Command2, f->Command3, f->Text1};
-    f->Text1->setFocus();
+    MainWindow* f = start();
+    const QList<QWidget*> order = {f->recipientBox, f->subjectBox, f->sendButton, f->copyButton,
+                                   f->clearButton, f->exitButton, f->bodyBox};
+    f->bodyBox->setFocus();
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected)
             << "focus went to " << QApplication::focusWidget()->metaObject()->className();
     }
-    EXPECT_FALSE(f->Text1->toPlainText().contains('\t'));
+    EXPECT_FALSE(f->bodyBox->toPlainText().contains('\t'));
 }
 
 TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
     dir.write("korinto.dat", sjis("\r\n\r\nあ\r\n\r\nb\r\n"));
     dir.write("mail.log", "");
-    Form1* f = start();
-    EXPECT_EQ(f->Text1->text(), QStringLiteral("あ\r\n\r\nb"));
-    EXPECT_EQ(f->Label1->text(), "3");
-    EXPECT_TRUE(f->mnuLog->isEnabled());
+    MainWindow* f = start();
+    EXPECT_EQ(f->bodyBox->text(), QStringLiteral("あ\r\n\r\nb"));
+    EXPECT_EQ(f->byteCounter->text(), "3");
+    EXPECT_TRUE(f->logAction->isEnabled());
     QFile::remove(dir.file("mail.log"));
-    EXPECT_TRUE(f->mnuLog->isEnabled()) << "removing the log later does not disable the entry";
+    EXPECT_TRUE(f->logAction->isEnabled()) << "removing the log later does not disable the entry";
 }
 
 TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
     start();
-    const nmail::Setup& s = nmail::setup();
+    const mailtransport::Setup& s = mailtransport::setup();
     EXPECT_TRUE(s.initialized);
     EXPECT_NE(curllib::get(), nullptr) << "libcurl is loaded and initialised";
     EXPECT_EQ(s.initializeCalls, 1);
@@ -134,79 +134,79 @@ TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
 }
 
 TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
-    Form1* f = start();
+    MainWindow* f = start();
     MessageBoxSpy boxes;
-    f->Command1->click();
-    f->Text3->setText("   ");
-    f->Command1->click();
-    f->Text3->setText("a@example.jp;b@example.jp");
-    f->Command1->click();
+    f->sendButton->click();
+    f->recipientBox->setText("   ");
+    f->sendButton->click();
+    f->recipientBox->setText("a@example.jp;b@example.jp");
+    f->sendButton->click();
     EXPECT_EQ(boxes.texts(), QStringList({"送信先のメールアドレスが指定されていません。",
                                           "送信先のメールアドレスの指定が適切ではありません。",
                                           "メールの設定をしてください。"}));
     for (const auto& b : boxes.boxes) EXPECT_EQ(b.title, "Korinto");
 
-    AppState& s = Module1::state();
-    s.strSmtpServer = "127.0.0.1";
-    s.strMailAddress = "me@example.jp";
-    s.strName = QStringLiteral("山田");
-    f->Text2->setText(QStringLiteral("件名"));
-    f->Text1->setText(QStringLiteral("一行目\r\n二行目"));
-    f->Command1->click();
+    AppState& s = appState();
+    s.smtpServer = "127.0.0.1";
+    s.mailAddress = "me@example.jp";
+    s.senderName = QStringLiteral("山田");
+    f->subjectBox->setText(QStringLiteral("件名"));
+    f->bodyBox->setText(QStringLiteral("一行目\r\n二行目"));
+    f->sendButton->click();
     EXPECT_EQ(boxes.boxes.size(), 3);
-    EXPECT_EQ(s.strSendTo, "a@example.jp;b@example.jp");
-    EXPECT_EQ(s.strSubject, QStringLiteral("件名"));
-    EXPECT_EQ(s.strMessage, QStringLiteral("一行目\r\n二行目"));
+    EXPECT_EQ(s.sendTo, "a@example.jp;b@example.jp");
+    EXPECT_EQ(s.subject, QStringLiteral("件名"));
+    EXPECT_EQ(s.message, QStringLiteral("一行目\r\n二行目"));
 }
 
 TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
-    Form1* f = start();
-    f->Text1->setText(QStringLiteral("コピーする本文\r\n二行目"));
-    f->Command6->setFocus();
-    f->Command6->click();
+    MainWindow* f = start();
+    f->bodyBox->setText(QStringLiteral("コピーする本文\r\n二行目"));
+    f->copyButton->setFocus();
+    f->copyButton->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("コピーする本文\n二行目"));
-    EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(192, 192, 192));
-    f->Text2->setFocus();
-    EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(192, 192, 192));
-    f->Text1->setFocus();
-    EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(0, 0, 0));
+    EXPECT_EQ(f->bodyBox->palette().color(QPalette::Text), QColor(192, 192, 192));
+    f->subjectBox->setFocus();
+    EXPECT_EQ(f->bodyBox->palette().color(QPalette::Text), QColor(192, 192, 192));
+    f->bodyBox->setFocus();
+    EXPECT_EQ(f->bodyBox->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
 TEST_F(MainWindowTest, ClearEmptiesTheThreeBoxesAndFocusesTheBody) {
-    Form1* f = start();
-    Module1::state().strSubject = "kept";
-    f->Text2->setText("subject");
-    f->Text3->setText("to@example.jp");
-    f->Text1->setText("body");
-    f->Command2->setFocus();
-    f->Command2->click();
-    EXPECT_EQ(f->Text2->text(), "");
-    EXPECT_EQ(f->Text3->text(), "");
-    EXPECT_EQ(f->Text1->text(), "");
-    EXPECT_EQ(f->Label1->text(), "0");
-    EXPECT_EQ(QApplication::focusWidget(), f->Text1);
-    EXPECT_EQ(Module1::state().strSubject, "kept");
+    MainWindow* f = start();
+    appState().subject = "kept";
+    f->subjectBox->setText("subject");
+    f->recipientBox->setText("to@example.jp");
+    f->bodyBox->setText("body");
+    f->clearButton->setFocus();
+    f->clearButton->click();
+    EXPECT_EQ(f->subjectBox->text(), "");
+    EXPECT_EQ(f->recipientBox->text(), "");
+    EXPECT_EQ(f->bodyBox->text(), "");
+    EXPECT_EQ(f->byteCounter->text(), "0");
+    EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
+    EXPECT_EQ(appState().subject, "kept");
 }
 
 TEST_F(MainWindowTest, ResizeKeepsTheMinimumAndStretchesTheBody) {
-    Form1* f = start();
+    MainWindow* f = start();
     f->resize(100, 50);
-    EXPECT_GE(f->twipsWidth(), Form1::minWidthTwips);
-    EXPECT_GE(f->twipsHeight(), Form1::minHeightTwips);
+    EXPECT_GE(f->twipsWidth(), MainWindow::minWidthTwips);
+    EXPECT_GE(f->twipsHeight(), MainWindow::minHeightTwips);
     f->resize(700, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f->Text1->geometry(), QRect(0, 112, f->client->width(), f->client->height() - 112));
-    EXPECT_EQ(f->Line4->width(), 700);
+    EXPECT_EQ(f->bodyBox->geometry(), QRect(0, 112, f->client->width(), f->client->height() - 112));
+    EXPECT_EQ(f->middleHighlightLine->width(), 700);
 }
 
 TEST_F(MainWindowTest, EveryWayOutRunsOneShutDownThatWritesTheBody) {
     for (const char* way : {"button", "menu", "closebox"}) {
         QFile::remove(dir.file("korinto.dat"));
-        Form1* f = start();
+        MainWindow* f = start();
         QSignalSpy unloaded(f, &Form::unloaded);
-        f->Text1->setText(QStringLiteral("本文\r\n"));
-        if (QByteArray(way) == "button") f->Command3->click();
-        else if (QByteArray(way) == "menu") f->mnuExit->trigger();
+        f->bodyBox->setText(QStringLiteral("本文\r\n"));
+        if (QByteArray(way) == "button") f->exitButton->click();
+        else if (QByteArray(way) == "menu") f->exitAction->trigger();
         else f->close();
         f->close(); // a second request after the first is ignored
         EXPECT_EQ(unloaded.count(), 1) << way;
@@ -216,14 +216,14 @@ TEST_F(MainWindowTest, EveryWayOutRunsOneShutDownThatWritesTheBody) {
 }
 
 TEST_F(MainWindowTest, AnEmptyBodyIsStoredAsOneCrLf) {
-    Form1* f = start();
+    MainWindow* f = start();
     f->unload();
     EXPECT_EQ(dir.read("korinto.dat"), QByteArray("\r\n"));
 }
 
 TEST_F(MainWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
     dir.write("korinto.dat", "old\r\n");
-    Form1* f = start();
+    MainWindow* f = start();
     // A folder in the file's place cannot be replaced by a file.
     QFile::remove(dir.file("korinto.dat"));
     QDir(dir.path()).mkdir("korinto.dat");
@@ -276,7 +276,7 @@ protected:
 };
 
 TEST_F(MainWindowSettingsTest, FirstRunWritesTheThirtySixLinesWithStartUpValues) {
-    Form1* f = start();
+    MainWindow* f = start();
     const QStringList outer = outerOf(*f);
     f->unload();
     const QStringList l = iniLines();
@@ -293,22 +293,22 @@ TEST_F(MainWindowSettingsTest, FirstRunWritesTheThirtySixLinesWithStartUpValues)
 
 TEST_F(MainWindowSettingsTest, APreparedFileComesBackAndGoesOutAgain) {
     writeIni();
-    Form1* f = start();
-    const AppState& s = Module1::state();
+    MainWindow* f = start();
+    const AppState& s = appState();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
-    EXPECT_EQ(f->Text2->text(), QStringLiteral("前回の件名"));
-    EXPECT_EQ(f->Text3->text(), "") << "the recipient is not stored";
+    EXPECT_EQ(f->subjectBox->text(), QStringLiteral("前回の件名"));
+    EXPECT_EQ(f->recipientBox->text(), "") << "the recipient is not stored";
     EXPECT_EQ(outerOf(*f), QStringList({"1500", "3000", "4800", "7200"}));
     EXPECT_TRUE(f->isVisible() && !f->isMinimized() && !f->isMaximized());
-    EXPECT_TRUE(s.blnEnter);
-    EXPECT_EQ(s.strSmtpServer, "smtp.example.jp");
-    EXPECT_EQ(s.strMailAddress, "me@example.jp");
-    EXPECT_EQ(s.strName, QStringLiteral("山田"));
-    EXPECT_TRUE(s.blnLogOutput);
-    EXPECT_EQ(QList<int>({s.intLogDate, s.intLogAddress, s.intLogSubject, s.intLogMessage}),
+    EXPECT_TRUE(s.countLineBreaks);
+    EXPECT_EQ(s.smtpServer, "smtp.example.jp");
+    EXPECT_EQ(s.mailAddress, "me@example.jp");
+    EXPECT_EQ(s.senderName, QStringLiteral("山田"));
+    EXPECT_TRUE(s.logOutput);
+    EXPECT_EQ(QList<int>({s.logDate, s.logAddress, s.logSubject, s.logMessage}),
               QList<int>({1, 1, 0, 1}));
 
-    f->Text2->setText(QStringLiteral("新しい件名"));
+    f->subjectBox->setText(QStringLiteral("新しい件名"));
     f->moveTwips(600, 900);
     f->unload();
     const QStringList l = iniLines();
@@ -331,7 +331,7 @@ TEST_F(MainWindowSettingsTest, ScreenClampRunsOnEachEdgeBetweenPositionAndSize) 
                  {h, w, h, w}};
     for (const auto& c : cases) {
         writeIni({{6, QString::number(c.top)}, {8, QString::number(c.left)}});
-        Form1* f = start();
+        MainWindow* f = start();
         EXPECT_EQ(f->twipsTop(), c.expectTop) << c.top << "," << c.left;
         EXPECT_EQ(f->twipsLeft(), c.expectLeft) << c.top << "," << c.left;
         EXPECT_EQ(f->twipsHeight(), 4800) << "the size still applies";
@@ -341,7 +341,7 @@ TEST_F(MainWindowSettingsTest, ScreenClampRunsOnEachEdgeBetweenPositionAndSize) 
 
 TEST_F(MainWindowSettingsTest, MaximisedReopensMaximisedAndRestoresToItsPlacement) {
     writeIni({{4, "2"}});
-    Form1* f = start();
+    MainWindow* f = start();
     EXPECT_TRUE(f->isMaximized());
     f->unload();
     EXPECT_EQ(placementLines(), QStringList({"2", "1500", "3000", "4800", "7200"}))
@@ -360,7 +360,7 @@ TEST_F(MainWindowSettingsTest, MaximisedReopensMaximisedAndRestoresToItsPlacemen
 
 TEST_F(MainWindowSettingsTest, MaximisedDuringTheRunStoresItsNormalPlacement) {
     writeIni();
-    Form1* f = start();
+    MainWindow* f = start();
     f->moveTwips(450, 600);
     QCoreApplication::processEvents();
     f->showMaximized();
@@ -372,7 +372,7 @@ TEST_F(MainWindowSettingsTest, MaximisedDuringTheRunStoresItsNormalPlacement) {
 
 TEST_F(MainWindowSettingsTest, MinimisedStoresOneAndReopensMinimised) {
     writeIni({{4, "1"}});
-    Form1* f = start();
+    MainWindow* f = start();
     EXPECT_TRUE(f->isMinimized());
     f->unload();
     EXPECT_EQ(placementLines(), QStringList({"1", "1500", "3000", "4800", "7200"}));
@@ -380,7 +380,7 @@ TEST_F(MainWindowSettingsTest, MinimisedStoresOneAndReopensMinimised) {
 
 TEST_F(MainWindowSettingsTest, AnUnknownStateOpensNormal) {
     writeIni({{4, "5"}});
-    Form1* f = start();
+    MainWindow* f = start();
     EXPECT_FALSE(f->isMinimized() || f->isMaximized());
     f->unload();
     EXPECT_EQ(placementLines()[0], "0");
@@ -390,11 +390,11 @@ TEST_F(MainWindowSettingsTest, ThePreviousLayoutIsUpgradedBeforeTheWindowShows) 
     writeIni();
     const QByteArray old = textfile::encodeLines(iniLines().mid(0, 26));
     dir.write("korinto.ini", old);
-    auto* f = new Form1;
+    auto* f = new MainWindow;
     f->load();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(dir.read("korinto.ini"), old + textfile::encodeLines(settingsfile::logSection()));
-    EXPECT_FALSE(Module1::state().blnLogOutput);
+    EXPECT_FALSE(appState().logOutput);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
 }
 
@@ -405,24 +405,24 @@ TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
         QByteArray("[Top]\r\n\x81\x20\xff\r\n[Left]\r\n") + QByteArray(10 * 1024 * 1024, '9');
     damaged += QByteArray("\r\n[Height]\r\n\0\0\0\r\n[Width]\r\n", 27) + "\xfe\xfe[Log Output]";
     dir.write("korinto.ini", damaged);
-    Form1* f = start();
+    MainWindow* f = start();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
-    EXPECT_EQ(Module1::state().intMaxString, 250);
+    EXPECT_EQ(appState().maxCharacters, 250);
     f->unload();
     const QStringList l = iniLines();
     ASSERT_EQ(l.size(), 36);
     const settingsfile::Stored back = settingsfile::parse(l);
     EXPECT_TRUE(back.windowState && back.top && back.left && back.height && back.width);
-    EXPECT_EQ(back.terminal, "NoLimit");
-    EXPECT_EQ(back.maxString, 250);
+    EXPECT_EQ(back.carrier, "NoLimit");
+    EXPECT_EQ(back.maxCharacters, 250);
     EXPECT_EQ(back.logMessage, 0);
 }
 
 TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {
     writeIni();
     const QByteArray old = dir.read("korinto.ini");
-    Form1* f = start();
-    f->Text2->setText(QString(400, u'長'));
+    MainWindow* f = start();
+    f->subjectBox->setText(QString(400, u'長'));
     // The disk gives out after the old file's size: the longer new file cannot be written.
     MessageBoxSpy boxes;
     rlimit saved{};

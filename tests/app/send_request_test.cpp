@@ -11,18 +11,18 @@ const QString noSettings = QStringLiteral("メールの設定をしてくださ�
 
 AppState configured() {
     AppState s;
-    s.strSmtpServer = "smtp.example.jp";
-    s.strMailAddress = "me@example.jp";
-    s.strName = QStringLiteral("山田");
+    s.smtpServer = "smtp.example.jp";
+    s.mailAddress = "me@example.jp";
+    s.senderName = QStringLiteral("山田");
     return s;
 }
 
 TEST(SendRequest, ChecksRunInOrderAndTheFirstFailureSpeaks) {
     AppState empty;
     AppState noName = configured();
-    noName.strName.clear();
+    noName.senderName.clear();
     AppState noServer = configured();
-    noServer.strSmtpServer.clear();
+    noServer.smtpServer.clear();
     const struct {
         const char* recipient;
         AppState state;

@@ -15,8 +15,8 @@ using namespace settingsfile;
 // The start-up values before the file is read.
 AppState startUpState() {
     AppState s;
-    s.intMaxString = 250;
-    s.strTerminal = QStringLiteral("NoLimit");
+    s.maxCharacters = 250;
+    s.carrier = QStringLiteral("NoLimit");
     return s;
 }
 
@@ -32,15 +32,15 @@ std::string summary(const Stored& stored) {
                           "subject=%12 | log=%13 %14%15%16%17")
         .arg(windowStateOf(stored.windowState))
         .arg(opt(stored.top), opt(stored.left), opt(stored.height), opt(stored.width))
-        .arg(s.strTerminal)
-        .arg(s.intMaxString)
-        .arg(s.blnEnter ? "True" : "False")
-        .arg(s.strSmtpServer, s.strMailAddress, s.strName, stored.subject.value_or("-"))
-        .arg(s.blnLogOutput ? "True" : "False")
-        .arg(s.intLogDate)
-        .arg(s.intLogAddress)
-        .arg(s.intLogSubject)
-        .arg(s.intLogMessage)
+        .arg(s.carrier)
+        .arg(s.maxCharacters)
+        .arg(s.countLineBreaks ? "True" : "False")
+        .arg(s.smtpServer, s.mailAddress, s.senderName, stored.subject.value_or("-"))
+        .arg(s.logOutput ? "True" : "False")
+        .arg(s.logDate)
+        .arg(s.logAddress)
+        .arg(s.logSubject)
+        .arg(s.logMessage)
         .toStdString();
 }
 
@@ -93,17 +93,17 @@ TEST(SettingsFile, WritesThirtySixLinesInCodePage932WithCrLf) {
 
 TEST(SettingsFile, EveryValueSurvivesTheRoundTrip) {
     AppState s;
-    s.strTerminal = QStringLiteral("J-Phone");
-    s.intMaxString = 157;
-    s.blnEnter = true;
-    s.strSmtpServer = QStringLiteral(" [::1]:2525 ");
-    s.strMailAddress = QStringLiteral("me@example.jp");
-    s.strName = QStringLiteral("髙橋 ｱｲｳ");
-    s.blnLogOutput = true;
-    s.intLogDate = 1;
-    s.intLogAddress = 1;
-    s.intLogSubject = 0;
-    s.intLogMessage = 1;
+    s.carrier = QStringLiteral("J-Phone");
+    s.maxCharacters = 157;
+    s.countLineBreaks = true;
+    s.smtpServer = QStringLiteral(" [::1]:2525 ");
+    s.mailAddress = QStringLiteral("me@example.jp");
+    s.senderName = QStringLiteral("髙橋 ｱｲｳ");
+    s.logOutput = true;
+    s.logDate = 1;
+    s.logAddress = 1;
+    s.logSubject = 0;
+    s.logMessage = 1;
     const Placement p{-450, 37500, 9000, 12345};
     const Record written = recordFrom(s, QStringLiteral("件名～"), 2, p);
 

@@ -66,35 +66,35 @@ class BodyEditTest : public ::testing::Test {
 protected:
     TempAppDir dir;
     BeepCounter beeps;
-    Form1* form = nullptr;
+    MainWindow* form = nullptr;
 
     void SetUp() override {
         form = showMainWindow();
-        form->Text1->setFocus();
+        form->bodyBox->setFocus();
     }
 
-    void limit(const QString& terminal, std::int16_t maxString, bool countLineBreaks = false) {
-        AppState& s = Module1::state();
-        s.strTerminal = terminal;
-        s.intMaxString = maxString;
-        s.blnEnter = countLineBreaks;
+    void limit(const QString& carrier, std::int16_t maxCharacters, bool countLineBreaks = false) {
+        AppState& s = appState();
+        s.carrier = carrier;
+        s.maxCharacters = maxCharacters;
+        s.countLineBreaks = countLineBreaks;
     }
 
     // The body, with the cursor at its end or the given range selected.
     void setBody(const QString& crlfText, int selectFrom = -1, int selectTo = -1) {
-        form->Text1->setText(crlfText);
-        QTextCursor cursor = form->Text1->textCursor();
+        form->bodyBox->setText(crlfText);
+        QTextCursor cursor = form->bodyBox->textCursor();
         if (selectFrom >= 0) {
             cursor.setPosition(selectFrom);
             cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
         } else {
             cursor.movePosition(QTextCursor::End);
         }
-        form->Text1->setTextCursor(cursor);
+        form->bodyBox->setTextCursor(cursor);
     }
 
     void run(const Step& step) {
-        BodyEdit* body = form->Text1;
+        BodyEdit* body = form->bodyBox;
         switch (step.kind) {
         case Step::Type:
             typeText(body, step.text);
@@ -109,7 +109,7 @@ protected:
     }
 
     QString preeditLeft() const {
-        return form->Text1->textCursor().block().layout()->preeditAreaText();
+        return form->bodyBox->textCursor().block().layout()->preeditAreaText();
     }
 };
 
@@ -119,8 +119,8 @@ const QString a500 = QString(500, u'a');
 TEST_F(BodyEditTest, LimitTestOnEveryInputPath) {
     struct Case {
         const char* name;
-        QString terminal;
-        std::int16_t maxString;
+        QString carrier;
+        std::int16_t maxCharacters;
         bool countLineBreaks;
         QString body;
         int selectFrom, selectTo;
@@ -342,13 +342,13 @@ TEST_F(BodyEditTest, LimitTestOnEveryInputPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        limit(c.terminal, c.maxString, c.countLineBreaks);
+        limit(c.carrier, c.maxCharacters, c.countLineBreaks);
         setBody(c.body, c.selectFrom, c.selectTo);
         beeps.count = 0;
         for (const Step& step : c.steps)
             run(step);
-        EXPECT_EQ(form->Text1->text(), c.expected);
-        EXPECT_EQ(form->Label1->text(), QString::number(c.count));
+        EXPECT_EQ(form->bodyBox->text(), c.expected);
+        EXPECT_EQ(form->byteCounter->text(), QString::number(c.count));
         EXPECT_EQ(beeps.count, c.beeps);
         EXPECT_EQ(preeditLeft(), QString());
     }
@@ -359,37 +359,37 @@ TEST_F(BodyEditTest, PasteUndoAndRedoKeysAreOneByteEach) {
     QGuiApplication::clipboard()->setText(QStringLiteral("あいうえお"));
 
     setBody(a500);
-    QTest::sendKeyEvent(QTest::Click, form->Text1, Qt::Key_V, QStringLiteral("v"),
+    QTest::sendKeyEvent(QTest::Click, form->bodyBox, Qt::Key_V, QStringLiteral("v"),
                         Qt::ControlModifier);
-    EXPECT_EQ(form->Text1->text(), a500);
+    EXPECT_EQ(form->bodyBox->text(), a500);
     EXPECT_EQ(beeps.count, 1);
 
     setBody(a499);
-    QTest::sendKeyEvent(QTest::Click, form->Text1, Qt::Key_V, QStringLiteral("\x16"),
+    QTest::sendKeyEvent(QTest::Click, form->bodyBox, Qt::Key_V, QStringLiteral("\x16"),
                         Qt::ControlModifier);
-    EXPECT_EQ(form->Text1->text(), a499 + "あいうえお")
+    EXPECT_EQ(form->bodyBox->text(), a499 + "あいうえお")
         << "below the limit the paste goes in whole";
-    EXPECT_EQ(form->Label1->text(), "509");
+    EXPECT_EQ(form->byteCounter->text(), "509");
 
     setBody(a499);
-    typeText(form->Text1, "b");
+    typeText(form->bodyBox, "b");
     beeps.count = 0;
     const QKeyCombination undo = QKeySequence(QKeySequence::Undo)[0];
     const QKeyCombination redo = QKeySequence(QKeySequence::Redo)[0];
-    QTest::keyClick(form->Text1, undo.key(), undo.keyboardModifiers());
-    EXPECT_EQ(form->Text1->text(), a499 + "b") << "undo at the limit is refused like a character";
+    QTest::keyClick(form->bodyBox, undo.key(), undo.keyboardModifiers());
+    EXPECT_EQ(form->bodyBox->text(), a499 + "b") << "undo at the limit is refused like a character";
     EXPECT_EQ(beeps.count, 1);
 
     limit("NoLimit", 250);
-    QTest::keyClick(form->Text1, undo.key(), undo.keyboardModifiers());
-    EXPECT_EQ(form->Text1->text(), a499);
+    QTest::keyClick(form->bodyBox, undo.key(), undo.keyboardModifiers());
+    EXPECT_EQ(form->bodyBox->text(), a499);
     limit("Option", 249);
-    QTest::keyClick(form->Text1, redo.key(), redo.keyboardModifiers());
-    EXPECT_EQ(form->Text1->text(), a499) << "redo is refused at the limit";
+    QTest::keyClick(form->bodyBox, redo.key(), redo.keyboardModifiers());
+    EXPECT_EQ(form->bodyBox->text(), a499) << "redo is refused at the limit";
     EXPECT_EQ(beeps.count, 2);
     limit("i-mode", 250);
-    QTest::keyClick(form->Text1, redo.key(), redo.keyboardModifiers());
-    EXPECT_EQ(form->Text1->text(), a499 + "b");
+    QTest::keyClick(form->bodyBox, redo.key(), redo.keyboardModifiers());
+    EXPECT_EQ(form->bodyBox->text(), a499 + "b");
     EXPECT_EQ(beeps.count, 2);
 }
 
@@ -398,7 +398,7 @@ TEST_F(BodyEditTest, DropAndContextMenuPasteAreCountedButNeverCut) {
     setBody(a500);
     QMimeData data;
     data.setText(QStringLiteral("あいう"));
-    QWidget* target = form->Text1->viewport();
+    QWidget* target = form->bodyBox->viewport();
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
@@ -407,51 +407,51 @@ TEST_F(BodyEditTest, DropAndContextMenuPasteAreCountedButNeverCut) {
     QCoreApplication::sendEvent(target, &move);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
-    EXPECT_TRUE(form->Text1->text().contains(QStringLiteral("あいう")));
-    EXPECT_EQ(form->Label1->text(), "506");
+    EXPECT_TRUE(form->bodyBox->text().contains(QStringLiteral("あいう")));
+    EXPECT_EQ(form->byteCounter->text(), "506");
 
     QGuiApplication::clipboard()->setText(QStringLiteral("かきく"));
-    form->Text1->paste(); // the context menu's paste
-    EXPECT_EQ(form->Label1->text(), "512");
+    form->bodyBox->paste(); // the context menu's paste
+    EXPECT_EQ(form->byteCounter->text(), "512");
     EXPECT_EQ(beeps.count, 0);
 }
 
 TEST_F(BodyEditTest, ANewLimitTakesEffectAtTheNextKeystroke) {
     limit("i-mode", 250);
     setBody(QString(300, u'a'));
-    typeText(form->Text1, "b");
-    Module1::state().intMaxString = 150;
-    typeText(form->Text1, "c");
-    Module1::state().strTerminal = QStringLiteral("NoLimit");
-    typeText(form->Text1, "d");
-    EXPECT_EQ(form->Text1->text(), QString(300, u'a') + "bd");
+    typeText(form->bodyBox, "b");
+    appState().maxCharacters = 150;
+    typeText(form->bodyBox, "c");
+    appState().carrier = QStringLiteral("NoLimit");
+    typeText(form->bodyBox, "d");
+    EXPECT_EQ(form->bodyBox->text(), QString(300, u'a') + "bd");
     EXPECT_EQ(beeps.count, 1);
 }
 
 TEST_F(BodyEditTest, CounterFollowsEveryKindOfChange) {
     limit("NoLimit", 250);
-    typeText(form->Text1, "ab");
-    EXPECT_EQ(form->Label1->text(), "2");
-    compose(form->Text1, QStringLiteral("日本"), 0, 0);
-    EXPECT_EQ(form->Label1->text(), "6");
-    QTest::keyClick(form->Text1, Qt::Key_Return);
-    typeText(form->Text1, "ｶﾅ");
-    EXPECT_EQ(form->Label1->text(), "8") << "line breaks left out";
-    QTest::keyClick(form->Text1, Qt::Key_Backspace);
-    EXPECT_EQ(form->Label1->text(), "7");
-    form->Text1->selectAll();
-    QTest::keyClick(form->Text1, Qt::Key_Delete);
-    EXPECT_EQ(form->Label1->text(), "0");
-    form->Text1->setText(QStringLiteral("〜\r\n〜"));
-    EXPECT_EQ(form->Label1->text(), "4");
-    form->Command2->click(); // 全消去
-    EXPECT_EQ(form->Label1->text(), "0");
+    typeText(form->bodyBox, "ab");
+    EXPECT_EQ(form->byteCounter->text(), "2");
+    compose(form->bodyBox, QStringLiteral("日本"), 0, 0);
+    EXPECT_EQ(form->byteCounter->text(), "6");
+    QTest::keyClick(form->bodyBox, Qt::Key_Return);
+    typeText(form->bodyBox, "ｶﾅ");
+    EXPECT_EQ(form->byteCounter->text(), "8") << "line breaks left out";
+    QTest::keyClick(form->bodyBox, Qt::Key_Backspace);
+    EXPECT_EQ(form->byteCounter->text(), "7");
+    form->bodyBox->selectAll();
+    QTest::keyClick(form->bodyBox, Qt::Key_Delete);
+    EXPECT_EQ(form->byteCounter->text(), "0");
+    form->bodyBox->setText(QStringLiteral("〜\r\n〜"));
+    EXPECT_EQ(form->byteCounter->text(), "4");
+    form->clearButton->click(); // 全消去
+    EXPECT_EQ(form->byteCounter->text(), "0");
 }
 
 // The count is kept per paragraph; after any edit it must equal a count of the whole text.
 TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
     limit("NoLimit", 250, true);
-    BodyEdit* body = form->Text1;
+    BodyEdit* body = form->bodyBox;
     QGuiApplication::clipboard()->setText(QStringLiteral("貼り\n付け\u2028ｶﾅ"));
     auto select = [body](int from, int to) {
         QTextCursor c = body->textCursor();
@@ -494,7 +494,7 @@ TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
     for (const auto& [name, edit] : edits) {
         edit();
         for (bool counted : {false, true}) {
-            Module1::state().blnEnter = counted;
+            appState().countLineBreaks = counted;
             EXPECT_EQ(body->measuredCount(), body->recountedCount())
                 << name << " counted " << counted;
         }

@@ -1,14 +1,21 @@
-// Opening the program's windows by name and measuring their layout and the room of their texts.
+// Opening the program's windows one by one and measuring their layout and the room of their texts.
 #include "window_layout.h"
 
+#include "about/about_box.h"
+#include "addressbook/address_book_window.h"
+#include "addressbook/entry_dialogs.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "send/send_window.h"
+#include "settings/environment_dialog.h"
+#include "settings/mail_settings_dialog.h"
 #include "platform/form.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
@@ -19,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -203,30 +211,45 @@ std::optional<QString> headerCutOff(const QHeaderView& header) {
 } // namespace
 
 void prepareState() {
-    AppState& s = Module1::state();
-    s.strSmtpServer = QStringLiteral("127.0.0.1:%1").arg(refusingPort());
-    s.strMailAddress = QStringLiteral("me@example.jp");
-    s.strName = QStringLiteral("山田 太郎");
-    s.strSendTo = QStringLiteral("you@example.jp");
-    s.strSubject = QStringLiteral("件名");
-    s.strMessage = QStringLiteral("本文");
-    s.blnLogOutput = false;
+    AppState& s = appState();
+    s.smtpServer = QStringLiteral("127.0.0.1:%1").arg(refusingPort());
+    s.mailAddress = QStringLiteral("me@example.jp");
+    s.senderName = QStringLiteral("山田 太郎");
+    s.sendTo = QStringLiteral("you@example.jp");
+    s.subject = QStringLiteral("件名");
+    s.message = QStringLiteral("本文");
+    s.logOutput = false;
+}
+
+// The window a layout is taken of, by its name in windowNames; nullptr for an unknown name.
+Form* makeWindow(const QString& name) {
+    static const QHash<QString, std::function<Form*()>> makers = {
+        {QStringLiteral("EnvironmentDialog"), &Form::loadedOrNew<EnvironmentDialog>},
+        {QStringLiteral("MailSettingsDialog"), &Form::loadedOrNew<MailSettingsDialog>},
+        {QStringLiteral("SendWindow"), &Form::loadedOrNew<SendWindow>},
+        {QStringLiteral("AddressBookWindow"), &Form::loadedOrNew<AddressBookWindow>},
+        {QStringLiteral("AddEntryDialog"), &Form::loadedOrNew<AddEntryDialog>},
+        {QStringLiteral("EditEntryDialog"), &Form::loadedOrNew<EditEntryDialog>},
+        {QStringLiteral("AboutBox"), &Form::loadedOrNew<AboutBox>},
+    };
+    const auto maker = makers.constFind(name);
+    return maker == makers.constEnd() ? nullptr : (*maker)();
 }
 
 Form* open(const QString& name) {
-    if (name != u"Form1" && !Form::hasFactory(name)) return nullptr;
-    auto* main = new Form1;
+    auto* main = new MainWindow;
     main->load();
     main->show();
     if (!QTest::qWaitForWindowExposed(main)) return nullptr;
     prepareState();
-    if (name == u"Form1") return main;
-    if (name == u"Form6" || name == u"Form7") {
-        Form* book = Form::named(QStringLiteral("Form5"));
+    if (name == u"MainWindow") return main;
+    if (name == u"AddEntryDialog" || name == u"EditEntryDialog") {
+        Form* book = Form::loadedOrNew<AddressBookWindow>();
         book->load();
         book->show();
     }
-    Form* form = Form::named(name);
+    Form* form = makeWindow(name);
+    if (!form) return nullptr;
     form->load();
     form->show();
     if (!QTest::qWaitForWindowExposed(form)) return nullptr;

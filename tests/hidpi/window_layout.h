@@ -1,4 +1,4 @@
-// Opening a window by name as the program does, and reading its layout and the room its texts get.
+// Opening each window for a layout test, and reading its layout and the room its texts get.
 #pragma once
 
 #include <QJsonObject>
@@ -12,8 +12,8 @@ class Form;
 namespace hidpi {
 
 // The windows of the program, by class name.
-inline const QStringList windowNames = {"Form1", "Form2", "Form3", "Form4",
-                                        "Form5", "Form6", "Form7", "frmAbout"};
+inline const QStringList windowNames = {"MainWindow", "EnvironmentDialog", "MailSettingsDialog", "SendWindow",
+                                        "AddressBookWindow", "AddEntryDialog", "EditEntryDialog", "AboutBox"};
 
 // Prepares a state in which every window can open without outside effects: the send window's
 // server is a loopback port that refuses.

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -18,15 +19,19 @@ public:
     explicit Probe(QStringList* log) : events(log) {}
 
 protected:
-    void Form_Load() override { events->append("Load"); }
-    void Form_QueryUnload() override { events->append("QueryUnload"); }
-    void Form_Unload() override { events->append("Unload"); }
+    void onLoad() override { events->append("Load"); }
+    void onQueryUnload() override { events->append("QueryUnload"); }
+    void onUnload() override { events->append("Unload"); }
 };
 
 class OtherProbe : public Probe {
     Q_OBJECT
 public:
     using Probe::Probe;
+};
+
+class QuietProbe : public Form {
+    Q_OBJECT
 };
 
 TEST(FormRuntime, LoadRunsOnceAndShowingALoadedWindowLoadsNoMore) {
@@ -86,14 +91,13 @@ TEST(FormRuntime, EscapePressesOnlyTheCancelButton) {
     unloadAllForms();
 }
 
-TEST(FormRuntime, NamedWindowsComeFromTheirFactoryOrFromTheRegistry) {
-    QStringList log;
-    Form::registerFactory("Probe", [&log] { return new Probe(&log); });
-    Form* made = Form::named("Probe");
+TEST(FormRuntime, LoadedOrNewFindsTheLoadedWindowElseMakesOne) {
+    QuietProbe* made = Form::loadedOrNew<QuietProbe>();
     ASSERT_NE(made, nullptr);
+    const std::unique_ptr<QuietProbe> fresh(Form::loadedOrNew<QuietProbe>());
+    EXPECT_NE(fresh.get(), made) << "a window not yet loaded is not found";
     made->load();
-    EXPECT_EQ(Form::named("Probe"), made) << "a loaded window is found, not made again";
-    EXPECT_EQ(Form::named("NoSuchForm"), nullptr);
+    EXPECT_EQ(Form::loadedOrNew<QuietProbe>(), made) << "a loaded window is found, not made again";
     unloadAllForms();
 }
 

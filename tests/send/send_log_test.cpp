@@ -34,13 +34,13 @@ TEST(SendLogTest, RecordLinesFollowTheSwitches) {
     };
     for (const Case& c : cases) {
         AppState s;
-        s.intLogDate = c.date;
-        s.intLogAddress = c.address;
-        s.intLogSubject = c.subject;
-        s.intLogMessage = c.message;
-        s.strSendTo = QStringLiteral("a@b;c@d");
-        s.strSubject = QStringLiteral("件名");
-        s.strMessage = c.body;
+        s.logDate = c.date;
+        s.logAddress = c.address;
+        s.logSubject = c.subject;
+        s.logMessage = c.message;
+        s.sendTo = QStringLiteral("a@b;c@d");
+        s.subject = QStringLiteral("件名");
+        s.message = c.body;
         EXPECT_EQ(sendLogRecord(s, QStringLiteral("D")), c.expected) << c.label;
     }
 }
@@ -57,34 +57,34 @@ TEST(SendLogTest, DateIsTheShortDateAndTheTimeWithSeconds) {
 
 TEST(SendLogTest, AppendsInCodePage932AndEnablesTheLogEntry) {
     TempAppDir dir;
-    auto* main = new Form1;
+    auto* main = new MainWindow;
     main->load();
-    AppState& s = Module1::state();
-    s.strSubject = QStringLiteral("件名～");
-    s.intLogSubject = 1;
+    AppState& s = appState();
+    s.subject = QStringLiteral("件名～");
+    s.logSubject = 1;
     dir.write("mail.log", "old\r\n");
-    ASSERT_FALSE(main->mnuLog->isEnabled());
+    ASSERT_FALSE(main->logAction->isEnabled());
 
     EXPECT_TRUE(appendSendLog(s));
     EXPECT_TRUE(appendSendLog(s));
     const QByteArray record = sjis("Subject: 件名～\r\n\r\n" + separator + "\r\n\r\n");
     EXPECT_EQ(dir.read("mail.log"), "old\r\n" + record + record);
-    EXPECT_TRUE(main->mnuLog->isEnabled());
+    EXPECT_TRUE(main->logAction->isEnabled());
 }
 
 TEST(SendLogTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
     TempAppDir dir;
-    auto* main = new Form1;
+    auto* main = new MainWindow;
     main->load();
-    AppState& s = Module1::state();
-    s.strLogPath = dir.file("mail.log");
+    AppState& s = appState();
+    s.logPath = dir.file("mail.log");
     QDir(dir.path()).mkdir("mail.log"); // a folder where the file should be
     MessageBoxSpy boxes;
     EXPECT_FALSE(appendSendLog(s));
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].text, logFailureMessage(s.strLogPath));
+    EXPECT_EQ(boxes.boxes[0].text, logFailureMessage(s.logPath));
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
-    EXPECT_FALSE(main->mnuLog->isEnabled());
+    EXPECT_FALSE(main->logAction->isEnabled());
 }
 
 } // namespace

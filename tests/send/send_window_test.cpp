@@ -7,7 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/twips.h"
-#include "send/nmail.h"
+#include "send/mail_transport.h"
 #include "send/send_log.h"
 #include "smtp_peer.h"
 #include "support/test_support.h"
@@ -33,8 +33,8 @@ public:
     int sendsAtFirstPaint = -1;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && sendsAtFirstPaint < 0 &&
-            watched->objectName() == u"Label1" && qobject_cast<Form4*>(watched->parent()))
-            sendsAtFirstPaint = nmail::lastSend().calls;
+            watched->objectName() == u"statusLabel" && qobject_cast<SendWindow*>(watched->parent()))
+            sendsAtFirstPaint = mailtransport::lastSend().calls;
         return false;
     }
 };
@@ -42,25 +42,25 @@ public:
 class SendWindowTest : public ::testing::Test {
 protected:
     TempAppDir dir;
-    Form1* main = nullptr;
+    MainWindow* main = nullptr;
 
     void SetUp() override {
         main = showMainWindow();
-        AppState& s = Module1::state();
-        s.strMailAddress = QStringLiteral("me@example.jp");
-        s.strName = QStringLiteral("山田");
+        AppState& s = appState();
+        s.mailAddress = QStringLiteral("me@example.jp");
+        s.senderName = QStringLiteral("山田");
     }
 
     void fill(const QString& to, const QString& subject, const QString& body) {
-        main->Text3->setText(to);
-        main->Text2->setText(subject);
-        main->Text1->setText(body);
+        main->recipientBox->setText(to);
+        main->subjectBox->setText(subject);
+        main->bodyBox->setText(body);
     }
 
-    static QList<Form4*> sendWindows() {
-        QList<Form4*> out;
+    static QList<SendWindow*> sendWindows() {
+        QList<SendWindow*> out;
         for (Form* f : Form::loadedForms())
-            if (auto* w = qobject_cast<Form4*>(f)) out << w;
+            if (auto* w = qobject_cast<SendWindow*>(f)) out << w;
         return out;
     }
 };
@@ -68,37 +68,37 @@ protected:
 TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
     const auto peer = SmtpPeer::sink();
     ASSERT_TRUE(peer->started());
-    Module1::state().strSmtpServer = peer->server();
+    appState().smtpServer = peer->server();
     fill("you@example.net", QString(), QStringLiteral("一行目\r\n\r\n三行目"));
     PaintWatch watch;
     qApp->installEventFilter(&watch);
-    const int sendsBefore = nmail::lastSend().calls;
+    const int sendsBefore = mailtransport::lastSend().calls;
 
-    main->Command1->click();
+    main->sendButton->click();
     QElapsedTimer sinceSend;
     sinceSend.start();
     qApp->removeEventFilter(&watch);
 
     ASSERT_EQ(sendWindows().size(), 1);
-    Form4* w = sendWindows()[0];
+    SendWindow* w = sendWindows()[0];
     EXPECT_EQ(watch.sendsAtFirstPaint, sendsBefore) << "the label was not painted before the send";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Korinto - 送信"));
     EXPECT_FALSE(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
                                      Qt::WindowMinMaxButtonsHint));
     EXPECT_EQ(w->size(), QSize(twips::toPixels(2925), twips::toPixels(750)));
-    EXPECT_EQ(w->Image1->geometry(), twips::rect(120, 120, 480, 480));
-    EXPECT_EQ(w->Label1->pos(), QPoint(twips::toPixels(840), twips::toPixels(240)));
-    EXPECT_EQ(w->Label1->text(), QStringLiteral("送信中・・・"));
+    EXPECT_EQ(w->iconImage->geometry(), twips::rect(120, 120, 480, 480));
+    EXPECT_EQ(w->statusLabel->pos(), QPoint(twips::toPixels(840), twips::toPixels(240)));
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("送信中・・・"));
     EXPECT_NEAR(w->twipsTop(), main->twipsTop() + main->twipsHeight() / 2 - w->twipsHeight() / 2,
                 15);
     EXPECT_NEAR(w->twipsLeft(), main->twipsLeft() + main->twipsWidth() / 2 - w->twipsWidth() / 2,
                 15);
-    EXPECT_TRUE(w->Timer1->isActive());
-    EXPECT_EQ(w->Timer1->interval(), 1000);
+    EXPECT_TRUE(w->closeTimer->isActive());
+    EXPECT_EQ(w->closeTimer->interval(), 1000);
 
     // The ten arguments: empty subject as an empty string, 3, 4 and 9 null, 10 is 1.
-    const nmail::SendRecord& r = nmail::lastSend();
+    const mailtransport::SendRecord& r = mailtransport::lastSend();
     EXPECT_EQ(r.calls, sendsBefore + 1);
     EXPECT_EQ(r.args[0], sjis(peer->server()));
     EXPECT_EQ(r.args[1], QByteArray("you@example.net"));
@@ -110,54 +110,54 @@ TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
                                              "\r\nReply-To: me@example.jp")));
     EXPECT_EQ(r.flag, 1);
     EXPECT_EQ(r.result, 0) << r.error;
-    EXPECT_EQ(Module1::state().strHeader, cp932::decode(*r.args[7]));
+    EXPECT_EQ(appState().header, cp932::decode(*r.args[7]));
 
     // A second request while the window is open sends nothing more.
     fill("other@example.net", QStringLiteral("二通目"), QStringLiteral("別の本文"));
-    main->Command1->click();
-    EXPECT_EQ(nmail::lastSend().calls, sendsBefore + 1);
-    EXPECT_EQ(sendWindows(), QList<Form4*>{w});
-    EXPECT_EQ(Module1::state().strSendTo, "other@example.net");
+    main->sendButton->click();
+    EXPECT_EQ(mailtransport::lastSend().calls, sendsBefore + 1);
+    EXPECT_EQ(sendWindows(), QList<SendWindow*>{w});
+    EXPECT_EQ(appState().sendTo, "other@example.net");
 
-    QPointer<Form4> watched(w);
+    QPointer<SendWindow> watched(w);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 3000));
     EXPECT_GE(sinceSend.elapsed(), 900);
     EXPECT_EQ(peer->messages().size(), 1);
     EXPECT_FALSE(dir.exists("mail.log")) << "logging is off";
-    EXPECT_FALSE(main->mnuLog->isEnabled());
+    EXPECT_FALSE(main->logAction->isEnabled());
 }
 
 TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh) {
     const auto refusing = SmtpPeer::fault(QStringLiteral("refuse"));
     ASSERT_TRUE(refusing->started());
-    AppState& s = Module1::state();
-    s.strSmtpServer = refusing->server();
-    s.blnLogOutput = true;
-    s.intLogAddress = 1;
-    s.intLogMessage = 1;
+    AppState& s = appState();
+    s.smtpServer = refusing->server();
+    s.logOutput = true;
+    s.logAddress = 1;
+    s.logMessage = 1;
     fill("you@example.net", QStringLiteral("件名"), QStringLiteral("本文"));
 
-    main->Command1->click();
+    main->sendButton->click();
     ASSERT_EQ(sendWindows().size(), 1);
-    QPointer<Form4> first(sendWindows()[0]);
-    EXPECT_EQ(first->Label1->text(), QStringLiteral("送信できませんでした。"));
-    EXPECT_LT(nmail::lastSend().result, 0);
+    QPointer<SendWindow> first(sendWindows()[0]);
+    EXPECT_EQ(first->statusLabel->text(), QStringLiteral("送信できませんでした。"));
+    EXPECT_LT(mailtransport::lastSend().result, 0);
     const QByteArray record = sjis(sendLogRecord(s, QString()));
     EXPECT_EQ(dir.read("mail.log"), record);
-    EXPECT_TRUE(main->mnuLog->isEnabled());
+    EXPECT_TRUE(main->logAction->isEnabled());
     {
         EditorSpy editor;
-        main->mnuLog->trigger();
+        main->logAction->trigger();
         EXPECT_EQ(editor.paths, QStringList{dir.file("mail.log")});
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
 
     const auto peer = SmtpPeer::sink();
     ASSERT_TRUE(peer->started());
-    s.strSmtpServer = peer->server();
-    main->Command1->click();
+    s.smtpServer = peer->server();
+    main->sendButton->click();
     ASSERT_EQ(sendWindows().size(), 1);
-    EXPECT_EQ(sendWindows()[0]->Label1->text(), QStringLiteral("送信中・・・"));
+    EXPECT_EQ(sendWindows()[0]->statusLabel->text(), QStringLiteral("送信中・・・"));
     EXPECT_EQ(peer->messages().size(), 1);
     EXPECT_EQ(dir.read("mail.log"), record + record);
 }
@@ -167,25 +167,25 @@ class SendFaultTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SendFaultTest, NegativeAndLogged) {
     TempAppDir dir;
-    nmail::setTimeLimits(3000, 1);
+    mailtransport::setTimeLimits(3000, 1);
     const auto peer = SmtpPeer::fault(GetParam());
     ASSERT_TRUE(peer->started());
-    AppState& s = Module1::state();
-    s.strSmtpServer = peer->server();
-    s.strSendTo = QStringLiteral("a@example.net;b@example.net");
-    s.strMailAddress = QStringLiteral("me@example.jp");
-    s.strName = QStringLiteral("n");
-    s.strMessage = QStringLiteral("本文\r\n.\r\n");
-    s.strLogPath = dir.file("mail.log");
-    s.blnLogOutput = true;
-    s.intLogAddress = 1;
+    AppState& s = appState();
+    s.smtpServer = peer->server();
+    s.sendTo = QStringLiteral("a@example.net;b@example.net");
+    s.mailAddress = QStringLiteral("me@example.jp");
+    s.senderName = QStringLiteral("n");
+    s.message = QStringLiteral("本文\r\n.\r\n");
+    s.logPath = dir.file("mail.log");
+    s.logOutput = true;
+    s.logAddress = 1;
 
-    Form* w = Form::named(QStringLiteral("Form4"));
+    Form* w = Form::loadedOrNew<SendWindow>();
     ASSERT_NE(w, nullptr);
     w->showModeless();
-    nmail::setTimeLimits(15000, 60);
-    EXPECT_LT(nmail::lastSend().result, nmail::resultTransportFailed);
-    EXPECT_EQ(static_cast<Form4*>(w)->Label1->text(), QStringLiteral("送信できませんでした。"));
+    mailtransport::setTimeLimits(15000, 60);
+    EXPECT_LT(mailtransport::lastSend().result, mailtransport::resultTransportFailed);
+    EXPECT_EQ(static_cast<SendWindow*>(w)->statusLabel->text(), QStringLiteral("送信できませんでした。"));
     EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(s, QString())));
 }
 

@@ -1,5 +1,5 @@
 // The transport against real SMTP servers on loopback: what arrives, what fails, what is refused.
-#include "send/nmail.h"
+#include "send/mail_transport.h"
 
 #include "send/send_window.h"
 #include "smtp_peer.h"
@@ -18,12 +18,12 @@ struct Mail {
     QString name;
     QString subject;
     QString body;
-    QString header; // the block Form4 would build, unless set
+    QString header; // the block SendWindow would build, unless set
 };
 
 std::int32_t send(const QString& server, const Mail& m) {
     const QByteArray header = sjis(m.header.isNull() ? sendHeaderBlock(m.name, m.from) : m.header);
-    return NMailSmtpSendMail(sjis(server).constData(), sjis(m.to).constData(), nullptr, nullptr,
+    return mailtransport::send(sjis(server).constData(), sjis(m.to).constData(), nullptr, nullptr,
                              sjis(m.from).constData(), sjis(m.subject).constData(),
                              sjis(m.body).constData(), header.constData(), nullptr, 1);
 }
@@ -53,7 +53,7 @@ TEST_P(DeliveryTest, ArrivesDecodingToWhatWasTyped) {
     m.name = c.name;
     m.subject = c.subject;
     m.body = c.body;
-    ASSERT_EQ(send(peer->server(), m), 0) << nmail::lastSend().error;
+    ASSERT_EQ(send(peer->server(), m), 0) << mailtransport::lastSend().error;
 
     const QList<QJsonObject> got = peer->messages();
     ASSERT_EQ(got.size(), 1);
@@ -128,7 +128,7 @@ TEST(TransportTest, EveryRecipientReceivesIt) {
     Mail m;
     m.to = QStringLiteral("a@example.net;b@example.org");
     m.name = QStringLiteral("送り主");
-    ASSERT_EQ(send(peer->server(), m), 0) << nmail::lastSend().error;
+    ASSERT_EQ(send(peer->server(), m), 0) << mailtransport::lastSend().error;
     ASSERT_EQ(peer->messages().size(), 1);
     EXPECT_EQ(peer->envelope(1)["to"].toArray(), QJsonArray({"a@example.net", "b@example.org"}));
     EXPECT_TRUE(peer->raw(1).contains("To: a@example.net, b@example.org\r\n"));
@@ -141,8 +141,8 @@ TEST(TransportTest, UnverifiableStartTlsCertificateFails) {
     Mail m;
     m.name = QStringLiteral("n");
     // libcurl's code for a peer certificate that does not verify is 60.
-    EXPECT_EQ(send(peer->server(), m), nmail::resultTransportFailed - 60)
-        << nmail::lastSend().error;
+    EXPECT_EQ(send(peer->server(), m), mailtransport::resultTransportFailed - 60)
+        << mailtransport::lastSend().error;
     EXPECT_TRUE(peer->messages().isEmpty());
 }
 
@@ -164,7 +164,7 @@ class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 TEST_P(RefusalTest, RefusedWithoutConnecting) {
     const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
     ASSERT_TRUE(peer->started());
-    EXPECT_EQ(send(peer->server(), GetParam().mail), nmail::resultRefused);
+    EXPECT_EQ(send(peer->server(), GetParam().mail), mailtransport::resultRefused);
     EXPECT_EQ(peer->heard(), QString());
 }
 

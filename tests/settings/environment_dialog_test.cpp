@@ -25,28 +25,28 @@ namespace {
 class EnvironmentDialogTest : public ::testing::Test {
 protected:
     TempAppDir dir;
-    Form1* main = nullptr;
+    MainWindow* main = nullptr;
 
     void SetUp() override {
         main = showMainWindow();
     }
 
     // A fresh dialog, loaded (placed and filled) as the menu would, but not yet shown.
-    Form2* open() {
-        auto* dialog = qobject_cast<Form2*>(Form::named("Form2"));
+    EnvironmentDialog* open() {
+        auto* dialog = Form::loadedOrNew<EnvironmentDialog>();
         EXPECT_NE(dialog, nullptr);
         dialog->load();
         return dialog;
     }
 
-    QList<QRadioButton*> carriers(Form2* f) {
-        return {f->Option1, f->Option2, f->Option5,  f->Option6,  f->Option7,
-                f->Option8, f->Option9, f->Option10, f->Option11, f->Option12};
+    QList<QRadioButton*> carriers(EnvironmentDialog* f) {
+        return {f->noLimitOption, f->customLimitOption, f->iModeOption,  f->jPhoneOption,  f->tuKaOption,
+                f->cdmaOneOption, f->hOption, f->docomoPhsOption, f->astelOption, f->jSkyOption};
     }
 };
 
 TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
-    Form2* f = open();
+    EnvironmentDialog* f = open();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto - 環境設定"));
     EXPECT_EQ(f->size(), QSize(559, 291));
     EXPECT_EQ(f->minimumSize(), f->maximumSize()) << "fixed border";
@@ -58,17 +58,17 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
         QWidget* parent;
         QRect twips;
     } placed[] = {
-        {f->Frame1, f, {120, 120, 3975, 4095}},
-        {f->Option2, f->Frame1, {240, 720, 1095, 180}},
-        {f->Text1, f->Frame1, {1440, 720, 495, 270}},
-        {f->Option12, f->Frame1, {240, 3600, 1815, 180}},
-        {f->Frame2, f, {4320, 120, 3975, 975}},
-        {f->Option4, f->Frame2, {2160, 600, 735, 180}},
-        {f->Frame3, f, {4320, 1200, 3975, 2175}},
-        {f->Frame4, f->Frame3, {240, 960, 3495, 1095}},
-        {f->Check4, f->Frame4, {1800, 720, 1215, 180}},
-        {f->Command1, f, {5760, 3840, 1095, 375}},
-        {f->Command2, f, {7080, 3840, 1095, 375}},
+        {f->limitGroup, f, {120, 120, 3975, 4095}},
+        {f->customLimitOption, f->limitGroup, {240, 720, 1095, 180}},
+        {f->customFigureBox, f->limitGroup, {1440, 720, 495, 270}},
+        {f->jSkyOption, f->limitGroup, {240, 3600, 1815, 180}},
+        {f->lineBreakGroup, f, {4320, 120, 3975, 975}},
+        {f->lineBreaksCountedOption, f->lineBreakGroup, {2160, 600, 735, 180}},
+        {f->logGroup, f, {4320, 1200, 3975, 2175}},
+        {f->logContentGroup, f->logGroup, {240, 960, 3495, 1095}},
+        {f->logMessageCheck, f->logContentGroup, {1800, 720, 1215, 180}},
+        {f->okButton, f, {5760, 3840, 1095, 375}},
+        {f->cancelButton, f, {7080, 3840, 1095, 375}},
     };
     for (const auto& p : placed) {
         EXPECT_EQ(p.widget->parentWidget(), p.parent) << p.widget->metaObject()->className();
@@ -81,10 +81,10 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
         // Options and boxes may grow to the right so that their captions are not cut.
         EXPECT_GE(actual.width(), design.width()) << qPrintable(name);
     }
-    for (QWidget* option : {(QWidget*)f->Option5, (QWidget*)f->Option8, (QWidget*)f->Check2})
+    for (QWidget* option : {(QWidget*)f->iModeOption, (QWidget*)f->cdmaOneOption, (QWidget*)f->logAddressCheck})
         EXPECT_GE(option->width(), option->sizeHint().width());
-    EXPECT_EQ(f->Label3->pos(), QPoint(136, 48));
-    EXPECT_EQ(f->Label3->size(), f->Label3->sizeHint()) << "labels size to their captions";
+    EXPECT_EQ(f->customByteLabel->pos(), QPoint(136, 48));
+    EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint()) << "labels size to their captions";
 
     QStringList captions;
     for (QRadioButton* o : carriers(f))
@@ -93,28 +93,28 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
               QStringList({"しない", "任意指定", "i-mode (250文字)", "J-Phone (157文字)",
                            "TU-KA (157文字)", "cdmaOne (950文字)", "Hﾞ (2450文字)",
                            "DoCoMo PHS (1500文字)", "ASTEL (470文字)", "J-SKY (3000文字)"}));
-    EXPECT_EQ(f->Frame1->title(), QStringLiteral("入力文字数の制限(全角文字数で指定)："));
-    EXPECT_EQ(f->Label2->text(), QStringLiteral("改行を2バイトとしてカウントします。"));
-    EXPECT_EQ(f->Label1->text(), QStringLiteral("メールの送信記録を残すかどうか指定します。"));
-    EXPECT_EQ(f->Frame4->title(), QStringLiteral("ログの内容："));
-    EXPECT_EQ(f->Check2->text(), QStringLiteral("送信アドレス"));
-    EXPECT_EQ(f->Command2->text(), QStringLiteral("キャンセル"));
-    EXPECT_TRUE(f->Command1->isDefault());
-    EXPECT_TRUE(f->Text1->alignment() & Qt::AlignRight);
-    EXPECT_FALSE(f->Text1->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_EQ(f->limitGroup->title(), QStringLiteral("入力文字数の制限(全角文字数で指定)："));
+    EXPECT_EQ(f->lineBreakNote->text(), QStringLiteral("改行を2バイトとしてカウントします。"));
+    EXPECT_EQ(f->logNote->text(), QStringLiteral("メールの送信記録を残すかどうか指定します。"));
+    EXPECT_EQ(f->logContentGroup->title(), QStringLiteral("ログの内容："));
+    EXPECT_EQ(f->logAddressCheck->text(), QStringLiteral("送信アドレス"));
+    EXPECT_EQ(f->cancelButton->text(), QStringLiteral("キャンセル"));
+    EXPECT_TRUE(f->okButton->isDefault());
+    EXPECT_TRUE(f->customFigureBox->alignment() & Qt::AlignRight);
+    EXPECT_FALSE(f->customFigureBox->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
 TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
-    Module1::state().blnLogOutput = true;
-    Module1::state().strTerminal = QStringLiteral("Option");
-    Form2* f = open();
+    appState().logOutput = true;
+    appState().carrier = QStringLiteral("Option");
+    EnvironmentDialog* f = open();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->activateWindow();
     // Tab enters each group at its selected option.
-    const QList<QWidget*> order = {f->Text1,  f->Option3, f->Command1, f->Command2, f->Option13,
-                                   f->Check1, f->Check2,  f->Check3,   f->Check4,   f->Option2};
-    f->Option2->setFocus();
+    const QList<QWidget*> order = {f->customFigureBox,  f->lineBreaksIgnoredOption, f->okButton, f->cancelButton, f->keepLogOption,
+                                   f->logDateCheck, f->logAddressCheck,  f->logSubjectCheck,   f->logMessageCheck,   f->customLimitOption};
+    f->customLimitOption->setFocus();
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected)
@@ -128,7 +128,7 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
 TEST_F(EnvironmentDialogTest, TopLevelWithTheMainWindowAndCentredAcrossIt) {
     main->move(300, 200);
     main->resize(700, 400);
-    Form2* f = open();
+    EnvironmentDialog* f = open();
     EXPECT_EQ(f->twipsTop(), main->twipsTop());
     EXPECT_NEAR(f->twipsLeft() + f->twipsWidth() / 2.0,
                 main->twipsLeft() + main->twipsWidth() / 2.0, 15);
@@ -136,57 +136,57 @@ TEST_F(EnvironmentDialogTest, TopLevelWithTheMainWindowAndCentredAcrossIt) {
 
 TEST_F(EnvironmentDialogTest, FillsFromAppState) {
     const struct {
-        const char* terminal;
-        std::int16_t maxString;
-        QRadioButton* Form2::*selected;
+        const char* carrier;
+        std::int16_t maxCharacters;
+        QRadioButton* EnvironmentDialog::*selected;
         bool textEnabled;
         const char* text;
         const char* label3;
     } cases[] = {
-        {"J-Phone", 120, &Form2::Option6, false, "250", "文字(500Bytes)"},
-        {"Option", 120, &Form2::Option2, true, "120", "文字(240Bytes)"},
-        {"NoLimit", 120, &Form2::Option1, false, "250", "文字(500Bytes)"},
-        {"Hﾞ", 2450, &Form2::Option9, false, "250", "文字(500Bytes)"},
-        {"j-phone", 120, &Form2::Option2, true, "250", "文字(500Bytes)"},
-        {"", 120, &Form2::Option2, true, "250", "文字(500Bytes)"},
+        {"J-Phone", 120, &EnvironmentDialog::jPhoneOption, false, "250", "文字(500Bytes)"},
+        {"Option", 120, &EnvironmentDialog::customLimitOption, true, "120", "文字(240Bytes)"},
+        {"NoLimit", 120, &EnvironmentDialog::noLimitOption, false, "250", "文字(500Bytes)"},
+        {"Hﾞ", 2450, &EnvironmentDialog::hOption, false, "250", "文字(500Bytes)"},
+        {"j-phone", 120, &EnvironmentDialog::customLimitOption, true, "250", "文字(500Bytes)"},
+        {"", 120, &EnvironmentDialog::customLimitOption, true, "250", "文字(500Bytes)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.terminal);
-        Module1::state().strTerminal = QString::fromUtf8(c.terminal);
-        Module1::state().intMaxString = c.maxString;
-        Form2* f = open();
+        SCOPED_TRACE(c.carrier);
+        appState().carrier = QString::fromUtf8(c.carrier);
+        appState().maxCharacters = c.maxCharacters;
+        EnvironmentDialog* f = open();
         for (QRadioButton* o : carriers(f))
             EXPECT_EQ(o->isChecked(), o == f->*c.selected);
-        EXPECT_EQ(f->Text1->isEnabled(), c.textEnabled);
-        EXPECT_EQ(f->Text1->text(), c.text);
-        EXPECT_EQ(f->Label3->text(), QString::fromUtf8(c.label3));
+        EXPECT_EQ(f->customFigureBox->isEnabled(), c.textEnabled);
+        EXPECT_EQ(f->customFigureBox->text(), c.text);
+        EXPECT_EQ(f->customByteLabel->text(), QString::fromUtf8(c.label3));
         f->unload();
     }
 }
 
 TEST_F(EnvironmentDialogTest, LineBreaksAndLogFlagsAsTheBoxesShowThem) {
-    AppState& s = Module1::state();
-    s.blnEnter = true;
-    s.blnLogOutput = false;
-    s.intLogDate = 1;
-    s.intLogAddress = 0;
-    s.intLogSubject = 2;
-    s.intLogMessage = 7;
-    Form2* f = open();
-    EXPECT_TRUE(f->Option4->isChecked());
-    EXPECT_TRUE(f->Option14->isChecked());
-    for (QWidget* w : {(QWidget*)f->Frame4, (QWidget*)f->Check1, (QWidget*)f->Check4})
+    AppState& s = appState();
+    s.countLineBreaks = true;
+    s.logOutput = false;
+    s.logDate = 1;
+    s.logAddress = 0;
+    s.logSubject = 2;
+    s.logMessage = 7;
+    EnvironmentDialog* f = open();
+    EXPECT_TRUE(f->lineBreaksCountedOption->isChecked());
+    EXPECT_TRUE(f->noLogOption->isChecked());
+    for (QWidget* w : {(QWidget*)f->logContentGroup, (QWidget*)f->logDateCheck, (QWidget*)f->logMessageCheck})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_EQ(f->Check1->checkState(), Qt::Checked);
-    EXPECT_EQ(f->Check2->checkState(), Qt::Unchecked);
-    EXPECT_EQ(f->Check3->checkState(), Qt::PartiallyChecked) << "2 shows a greyed box";
-    EXPECT_EQ(f->Check4->checkState(), Qt::Unchecked);
+    EXPECT_EQ(f->logDateCheck->checkState(), Qt::Checked);
+    EXPECT_EQ(f->logAddressCheck->checkState(), Qt::Unchecked);
+    EXPECT_EQ(f->logSubjectCheck->checkState(), Qt::PartiallyChecked) << "2 shows a greyed box";
+    EXPECT_EQ(f->logMessageCheck->checkState(), Qt::Unchecked);
 
-    QTest::mouseClick(f->Option13, Qt::LeftButton);
-    EXPECT_TRUE(f->Frame4->isEnabled());
-    EXPECT_TRUE(f->Check3->isEnabled());
-    QTest::mouseClick(f->Option14, Qt::LeftButton);
-    EXPECT_FALSE(f->Check3->isEnabled());
+    QTest::mouseClick(f->keepLogOption, Qt::LeftButton);
+    EXPECT_TRUE(f->logContentGroup->isEnabled());
+    EXPECT_TRUE(f->logSubjectCheck->isEnabled());
+    QTest::mouseClick(f->noLogOption, Qt::LeftButton);
+    EXPECT_FALSE(f->logSubjectCheck->isEnabled());
 }
 
 TEST_F(EnvironmentDialogTest, OkStoresTheLogChoice) {
@@ -200,31 +200,31 @@ TEST_F(EnvironmentDialogTest, OkStoresTheLogChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AppState& s = Module1::state();
-        s.blnLogOutput = !c.keep;
-        std::tie(s.intLogDate, s.intLogAddress, s.intLogSubject, s.intLogMessage) =
+        AppState& s = appState();
+        s.logOutput = !c.keep;
+        std::tie(s.logDate, s.logAddress, s.logSubject, s.logMessage) =
             std::tuple(c.before[0], c.before[1], c.before[2], c.before[3]);
-        Form2* f = open();
-        (c.keep ? f->Option13 : f->Option14)->setChecked(true);
-        f->Command1->click();
-        EXPECT_EQ(s.blnLogOutput, c.keep);
-        EXPECT_EQ((std::array<std::int16_t, 4>{s.intLogDate, s.intLogAddress, s.intLogSubject,
-                                               s.intLogMessage}),
+        EnvironmentDialog* f = open();
+        (c.keep ? f->keepLogOption : f->noLogOption)->setChecked(true);
+        f->okButton->click();
+        EXPECT_EQ(s.logOutput, c.keep);
+        EXPECT_EQ((std::array<std::int16_t, 4>{s.logDate, s.logAddress, s.logSubject,
+                                               s.logMessage}),
                   c.after);
     }
 
     // Ticks the user sets are what is stored.
-    Module1::state().blnLogOutput = true;
-    Form2* f = open();
-    QTest::mouseClick(f->Check1, Qt::LeftButton);
-    QTest::mouseClick(f->Check2, Qt::LeftButton);
-    f->Command1->click();
-    const AppState& s = Module1::state();
-    EXPECT_EQ(s.intLogDate, 0);
-    EXPECT_EQ(s.intLogAddress, 1);
+    appState().logOutput = true;
+    EnvironmentDialog* f = open();
+    QTest::mouseClick(f->logDateCheck, Qt::LeftButton);
+    QTest::mouseClick(f->logAddressCheck, Qt::LeftButton);
+    f->okButton->click();
+    const AppState& s = appState();
+    EXPECT_EQ(s.logDate, 0);
+    EXPECT_EQ(s.logAddress, 1);
 }
 
-TEST_F(EnvironmentDialogTest, Label3FollowsTheCustomBox) {
+TEST_F(EnvironmentDialogTest, ByteLabelFollowsTheCustomBox) {
     const struct {
         const char* text;
         const char* caption;
@@ -234,13 +234,13 @@ TEST_F(EnvironmentDialogTest, Label3FollowsTheCustomBox) {
         {" 7x", "文字(14Bytes)"}, {"-0.4", "文字(0Bytes)"},  {"40000", "文字(80000Bytes)"},
         {"１２", "文字(0Bytes)"},
     };
-    Module1::state().strTerminal = QStringLiteral("Option");
-    Form2* f = open();
+    appState().carrier = QStringLiteral("Option");
+    EnvironmentDialog* f = open();
     for (const auto& c : cases) {
-        f->Text1->clear();
-        typeText(f->Text1, QString::fromUtf8(c.text));
-        EXPECT_EQ(f->Label3->text().toStdString(), c.caption) << c.text;
-        EXPECT_EQ(f->Label3->size(), f->Label3->sizeHint()) << c.text;
+        f->customFigureBox->clear();
+        typeText(f->customFigureBox, QString::fromUtf8(c.text));
+        EXPECT_EQ(f->customByteLabel->text().toStdString(), c.caption) << c.text;
+        EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint()) << c.text;
     }
 }
 
@@ -256,98 +256,98 @@ TEST_F(EnvironmentDialogTest, OkStoresTheCustomFigureOnlyWhenItIsOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        AppState& s = Module1::state();
-        s.strTerminal = QStringLiteral("J-SKY");
-        s.intMaxString = 77;
-        Form2* f = open();
-        QTest::mouseClick(f->Option2, Qt::LeftButton);
-        EXPECT_TRUE(f->Text1->isEnabled());
-        f->Text1->setText(QString::fromUtf8(c.text));
-        f->Command1->click();
-        EXPECT_EQ(s.strTerminal, "Option");
-        EXPECT_EQ(s.intMaxString, c.stored);
+        AppState& s = appState();
+        s.carrier = QStringLiteral("J-SKY");
+        s.maxCharacters = 77;
+        EnvironmentDialog* f = open();
+        QTest::mouseClick(f->customLimitOption, Qt::LeftButton);
+        EXPECT_TRUE(f->customFigureBox->isEnabled());
+        f->customFigureBox->setText(QString::fromUtf8(c.text));
+        f->okButton->click();
+        EXPECT_EQ(s.carrier, "Option");
+        EXPECT_EQ(s.maxCharacters, c.stored);
         EXPECT_EQ(main->windowTitle(),
                   QStringLiteral("Korinto - 任意(%1Bytesまで)").arg(c.stored * 2));
-        EXPECT_EQ(Form::loaded<Form2>(), nullptr);
+        EXPECT_EQ(Form::loaded<EnvironmentDialog>(), nullptr);
     }
 }
 
 TEST_F(EnvironmentDialogTest, OkStoresEachPreset) {
     const struct {
-        QRadioButton* Form2::*option;
-        const char* terminal;
-        std::int16_t maxString;
+        QRadioButton* EnvironmentDialog::*option;
+        const char* carrier;
+        std::int16_t maxCharacters;
     } cases[] = {
-        {&Form2::Option5, "i-mode", 250},   {&Form2::Option6, "J-Phone", 157},
-        {&Form2::Option7, "TU-KA", 157},    {&Form2::Option8, "cdmaOne", 950},
-        {&Form2::Option9, "Hﾞ", 2450},      {&Form2::Option10, "DoCoMo PHS", 1500},
-        {&Form2::Option11, "ASTEL", 470},   {&Form2::Option12, "J-SKY", 3000},
-        {&Form2::Option1, "NoLimit", 3000},
+        {&EnvironmentDialog::iModeOption, "i-mode", 250},   {&EnvironmentDialog::jPhoneOption, "J-Phone", 157},
+        {&EnvironmentDialog::tuKaOption, "TU-KA", 157},    {&EnvironmentDialog::cdmaOneOption, "cdmaOne", 950},
+        {&EnvironmentDialog::hOption, "Hﾞ", 2450},      {&EnvironmentDialog::docomoPhsOption, "DoCoMo PHS", 1500},
+        {&EnvironmentDialog::astelOption, "ASTEL", 470},   {&EnvironmentDialog::jSkyOption, "J-SKY", 3000},
+        {&EnvironmentDialog::noLimitOption, "NoLimit", 3000},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.terminal);
-        Form2* f = open();
+        SCOPED_TRACE(c.carrier);
+        EnvironmentDialog* f = open();
         QTest::mouseClick(f->*c.option, Qt::LeftButton);
-        EXPECT_FALSE(f->Text1->isEnabled());
-        f->Command1->click();
-        EXPECT_EQ(Module1::state().strTerminal, QString::fromUtf8(c.terminal));
-        EXPECT_EQ(Module1::state().intMaxString, c.maxString);
+        EXPECT_FALSE(f->customFigureBox->isEnabled());
+        f->okButton->click();
+        EXPECT_EQ(appState().carrier, QString::fromUtf8(c.carrier));
+        EXPECT_EQ(appState().maxCharacters, c.maxCharacters);
     }
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
 }
 
 TEST_F(EnvironmentDialogTest, UnknownTerminalStoresOptionAnd250) {
-    Module1::state().strTerminal = QStringLiteral("Vodafone");
-    Module1::state().intMaxString = 100;
-    open()->Command1->click();
-    EXPECT_EQ(Module1::state().strTerminal, "Option");
-    EXPECT_EQ(Module1::state().intMaxString, 250);
+    appState().carrier = QStringLiteral("Vodafone");
+    appState().maxCharacters = 100;
+    open()->okButton->click();
+    EXPECT_EQ(appState().carrier, "Option");
+    EXPECT_EQ(appState().maxCharacters, 250);
 }
 
 // Through the menu, as a user does it: the dialog runs modal, and OK recounts at once.
 TEST_F(EnvironmentDialogTest, OkFromTheMenuRecountsAfterSwitchingLineBreaks) {
-    main->Text1->setText(QStringLiteral("a\r\nb"));
-    ASSERT_EQ(main->Label1->text(), "2");
+    main->bodyBox->setText(QStringLiteral("a\r\nb"));
+    ASSERT_EQ(main->byteCounter->text(), "2");
     bool ran = false;
     QTimer::singleShot(0, [&] {
-        auto* f = qobject_cast<Form2*>(QApplication::activeModalWidget());
+        auto* f = qobject_cast<EnvironmentDialog*>(QApplication::activeModalWidget());
         if (!f) return;
-        QTest::mouseClick(f->Option4, Qt::LeftButton);
-        QTest::mouseClick(f->Option5, Qt::LeftButton);
-        QTest::keyClick(f->Option5, Qt::Key_Return); // Enter presses OK
+        QTest::mouseClick(f->lineBreaksCountedOption, Qt::LeftButton);
+        QTest::mouseClick(f->iModeOption, Qt::LeftButton);
+        QTest::keyClick(f->iModeOption, Qt::Key_Return); // Enter presses OK
         ran = true;
     });
-    main->mnuSetting->trigger();
+    main->environmentAction->trigger();
     ASSERT_TRUE(ran);
-    EXPECT_EQ(Form::loaded<Form2>(), nullptr);
-    EXPECT_TRUE(Module1::state().blnEnter);
-    EXPECT_EQ(main->Label1->text(), "4");
+    EXPECT_EQ(Form::loaded<EnvironmentDialog>(), nullptr);
+    EXPECT_TRUE(appState().countLineBreaks);
+    EXPECT_EQ(main->byteCounter->text(), "4");
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
 }
 
 TEST_F(EnvironmentDialogTest, CancelAndTheCloseBoxStoreNothing) {
-    main->Text1->setText(QStringLiteral("a\r\nb"));
+    main->bodyBox->setText(QStringLiteral("a\r\nb"));
     const QString caption = main->windowTitle();
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
-        const AppState before = Module1::state();
-        Form2* f = open();
+        const AppState before = appState();
+        EnvironmentDialog* f = open();
         f->show();
-        QTest::mouseClick(f->Option12, Qt::LeftButton);
-        QTest::mouseClick(f->Option4, Qt::LeftButton);
-        QTest::mouseClick(f->Option13, Qt::LeftButton);
+        QTest::mouseClick(f->jSkyOption, Qt::LeftButton);
+        QTest::mouseClick(f->lineBreaksCountedOption, Qt::LeftButton);
+        QTest::mouseClick(f->keepLogOption, Qt::LeftButton);
         if (closeBox)
             f->close();
         else
-            f->Command2->click();
-        EXPECT_EQ(Form::loaded<Form2>(), nullptr);
-        const AppState& s = Module1::state();
-        EXPECT_EQ(s.strTerminal, before.strTerminal);
-        EXPECT_EQ(s.intMaxString, before.intMaxString);
-        EXPECT_EQ(s.blnEnter, before.blnEnter);
-        EXPECT_EQ(s.blnLogOutput, before.blnLogOutput);
+            f->cancelButton->click();
+        EXPECT_EQ(Form::loaded<EnvironmentDialog>(), nullptr);
+        const AppState& s = appState();
+        EXPECT_EQ(s.carrier, before.carrier);
+        EXPECT_EQ(s.maxCharacters, before.maxCharacters);
+        EXPECT_EQ(s.countLineBreaks, before.countLineBreaks);
+        EXPECT_EQ(s.logOutput, before.logOutput);
         EXPECT_EQ(main->windowTitle(), caption);
-        EXPECT_EQ(main->Label1->text(), "2");
+        EXPECT_EQ(main->byteCounter->text(), "2");
     }
 }
 

@@ -16,7 +16,7 @@
 
 TempAppDir::TempAppDir() {
     appdir::setOverride(dir_.path());
-    Module1::state() = AppState{};
+    appState() = AppState{};
 }
 
 TempAppDir::~TempAppDir() {
@@ -90,8 +90,8 @@ void installUnexpectedBoxGuard() {
     ui::setEditorHook([](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
 }
 
-Form1* showMainWindow() {
-    auto* main = new Form1;
+MainWindow* showMainWindow() {
+    auto* main = new MainWindow;
     main->load();
     main->show();
     if (!QTest::qWaitForWindowExposed(main)) ADD_FAILURE() << "the main window did not appear";

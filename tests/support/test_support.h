@@ -59,9 +59,9 @@ void typeText(QWidget* widget, const QString& text);
 // Code page 932 bytes of a text.
 QByteArray sjis(const QString& text);
 
-class Form1;
+class MainWindow;
 // The main window, loaded and shown as the program starts it; the test fails if it never appears.
-Form1* showMainWindow();
+MainWindow* showMainWindow();
 
 // Unloads every loaded window and lets deferred deletions run.
 void unloadAllForms();

@@ -1,5 +1,5 @@
 // The mail-transport layer over libcurl.
-#include "send/nmail.h"
+#include "send/mail_transport.h"
 
 #include "platform/codepage.h"
 #include "send/header_block.h"
@@ -8,8 +8,7 @@
 #include "send/curl_library.h"
 #include "send/smtp_transfer.h"
 
-
-namespace nmail {
+namespace mailtransport {
 namespace {
 Setup& mutableSetup() {
     static Setup s;
@@ -37,7 +36,7 @@ std::int32_t refuse(const char* why) {
     return resultRefused;
 }
 
-std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
+std::int32_t submit(const char* server, const char* to, const char* cc, const char* bcc,
                   const char* from, const char* subject, const char* body, const char* header,
                   const char* attachment) {
     if (!server || !to || !from) return refuse("server, recipient or sender missing");
@@ -87,10 +86,8 @@ void setTimeLimits(long connectMilliseconds, long replySeconds) {
     limits() = {connectMilliseconds, replySeconds};
 }
 
-} // namespace nmail
-
-std::int32_t NMailInitializeWinSock() {
-    nmail::Setup& s = nmail::mutableSetup();
+std::int32_t initialize() {
+    Setup& s = mutableSetup();
     ++s.initializeCalls;
     // libcurl loads and initialises beside the event loop; the first send waits for it.
     if (!s.initialized) curllib::loadInBackground();
@@ -98,8 +95,8 @@ std::int32_t NMailInitializeWinSock() {
     return 0;
 }
 
-std::int32_t NMailSetParameter(std::int32_t a, std::int32_t b, std::int32_t c) {
-    nmail::Setup& s = nmail::mutableSetup();
+std::int32_t setParameter(std::int32_t a, std::int32_t b, std::int32_t c) {
+    Setup& s = mutableSetup();
     ++s.parameterCalls;
     s.parameters[0] = a;
     s.parameters[1] = b;
@@ -107,17 +104,19 @@ std::int32_t NMailSetParameter(std::int32_t a, std::int32_t b, std::int32_t c) {
     return 0;
 }
 
-std::int32_t NMailSmtpSendMail(const char* server, const char* to, const char* cc, const char* bcc,
-                               const char* from, const char* subject, const char* body,
-                               const char* header, const char* attachment, std::int32_t flag) {
-    nmail::SendRecord& r = nmail::mutableRecord();
+std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
+                  const char* from, const char* subject, const char* body,
+                  const char* header, const char* attachment, std::int32_t flag) {
+    SendRecord& r = mutableRecord();
     const int calls = r.calls + 1;
     r = {};
     r.calls = calls;
     const char* args[9] = {server, to, cc, bcc, from, subject, body, header, attachment};
     for (int i = 0; i < 9; ++i)
-        r.args[i] = nmail::copy(args[i]);
+        r.args[i] = copy(args[i]);
     r.flag = flag;
-    r.result = nmail::send(server, to, cc, bcc, from, subject, body, header, attachment);
+    r.result = submit(server, to, cc, bcc, from, subject, body, header, attachment);
     return r.result;
 }
+
+} // namespace mailtransport

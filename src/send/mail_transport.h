@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+namespace mailtransport {
+
 // Prepares the network layer once; later calls do nothing. Returns 0.
-std::int32_t NMailInitializeWinSock();
+std::int32_t initialize();
 
 // Records three transport parameters. Returns 0.
-std::int32_t NMailSetParameter(std::int32_t a, std::int32_t b, std::int32_t c);
+std::int32_t setParameter(std::int32_t a, std::int32_t b, std::int32_t c);
 
 // Submits one message over SMTP and returns when the server has answered. The strings are code
 // page 932. server is "host", "host:port" or "[IPv6]:port"; to holds one or more addresses
@@ -19,11 +21,10 @@ std::int32_t NMailSetParameter(std::int32_t a, std::int32_t b, std::int32_t c);
 // Zero when the server accepted the message after DATA, negative otherwise: resultRefused
 // when the arguments were refused before any connection, resultTransportFailed minus the
 // libcurl code when the dialogue failed.
-std::int32_t NMailSmtpSendMail(const char* server, const char* to, const char* cc, const char* bcc,
-                               const char* from, const char* subject, const char* body,
-                               const char* header, const char* attachment, std::int32_t flag);
+std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
+                  const char* from, const char* subject, const char* body,
+                  const char* header, const char* attachment, std::int32_t flag);
 
-namespace nmail {
 
 constexpr std::int32_t resultRefused = -1;
 constexpr std::int32_t resultTransportFailed = -100;
@@ -50,4 +51,4 @@ const SendRecord& lastSend();
 // Test seam: shorter connect and reply limits (the defaults are 15 s and 60 s).
 void setTimeLimits(long connectMilliseconds, long replySeconds);
 
-} // namespace nmail
+} // namespace mailtransport
