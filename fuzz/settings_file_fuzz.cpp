@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settingsfile::applyTo(state, stored);
     const settingsfile::Placement placement{stored.top.value_or(0), stored.left.value_or(0),
                                             stored.height.value_or(0), stored.width.value_or(0)};
-    const auto record = settingsfile::recordFrom(state, stored.subject.value_or(QString()),
-                                                 std::int16_t(settingsfile::windowStateOf(stored.windowState)),
-                                                 placement);
+    const auto record = settingsfile::recordFrom(
+        state, stored.subject.value_or(QString()),
+        std::int16_t(settingsfile::windowStateOf(stored.windowState)), placement);
     const QByteArray written = settingsfile::content(record);
     const QStringList again = textfile::splitLines(cp932::decode(written));
     // A subject may hold a lone CR or LF; everything else is one line an item.

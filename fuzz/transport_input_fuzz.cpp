@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 namespace {
-bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); }
+bool hasLineBreak(const QString& s) {
+    return s.contains(u'\r') || s.contains(u'\n');
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (hasLineBreak(block->mailer) || hasLineBreak(block->fromName) ||
             hasLineBreak(block->fromAddress) || hasLineBreak(block->replyTo))
             std::abort();
-        if (!block->fromAddress.isEmpty() && !mailaddr::isSendable(block->fromAddress)) std::abort();
+        if (!block->fromAddress.isEmpty() && !mailaddr::isSendable(block->fromAddress))
+            std::abort();
         if (!block->replyTo.isEmpty() && !mailaddr::isSendable(block->replyTo)) std::abort();
     }
     const QString text = cp932::decode(bytes);

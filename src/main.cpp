@@ -1,4 +1,6 @@
 // Korinto's entry point.
 #include "program.h"
 
-int main(int argc, char** argv) { return program::run(argc, argv); }
+int main(int argc, char** argv) {
+    return program::run(argc, argv);
+}

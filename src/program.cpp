@@ -6,13 +6,13 @@
 #include "addressbook/address_book_window.h"
 #include "app/main_window.h"
 #include "app/main_window_links.h"
+#include "platform/fonts.h"
+#include "platform/icon.h"
+#include "platform/quit_signals.h"
 #include "send/mail_transport.h"
 #include "send/send_window.h"
 #include "settings/environment_dialog.h"
 #include "settings/mail_settings_dialog.h"
-#include "platform/fonts.h"
-#include "platform/icon.h"
-#include "platform/quit_signals.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -59,7 +59,8 @@ void prepareApplication() {
 
 int run(int argc, char** argv, ShownHook onShown) {
     // On a Wayland session the program places its own windows, which only XWayland allows.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);

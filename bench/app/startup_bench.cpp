@@ -56,7 +56,10 @@ void BM_StartupKorintoAgainstBareQt(benchmark::State& state) {
     state.counters["ratio"] = median(korinto) / median(bare);
 }
 
-BENCHMARK(BM_StartupKorintoAgainstBareQt)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupKorintoAgainstBareQt)
+    ->Iterations(41)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

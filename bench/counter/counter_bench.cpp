@@ -4,11 +4,11 @@
 #include "app/main_window.h"
 #include "counter/body_edit.h"
 #include "counter/byte_count.h"
-#include "program.h"
 #include "platform/app_dir.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/ui_services.h"
+#include "program.h"
 
 #include <QApplication>
 #include <QKeyEvent>

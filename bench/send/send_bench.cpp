@@ -1,8 +1,8 @@
 // One send of a 6,000-byte Japanese message to a local aiosmtpd: mailtransport::send against the
 // curl command line sending the same prepared message bytes to the same server.
 #include "platform/codepage.h"
-#include "send/mime_message.h"
 #include "send/mail_transport.h"
+#include "send/mime_message.h"
 #include "send/send_window.h"
 
 #include <QCoreApplication>
@@ -55,9 +55,9 @@ void BM_MailTransportSend(benchmark::State& state) {
     const QByteArray header =
         cp932::encode(sendHeaderBlock(QStringLiteral("山田"), "me@example.jp"));
     for (auto _ : state) {
-        const int result = mailtransport::send(host.constData(), "you@example.net", nullptr, nullptr,
-                                             "me@example.jp", subj.constData(), body.constData(),
-                                             header.constData(), nullptr, 1);
+        const int result = mailtransport::send(host.constData(), "you@example.net", nullptr,
+                                               nullptr, "me@example.jp", subj.constData(),
+                                               body.constData(), header.constData(), nullptr, 1);
         if (result < 0) state.SkipWithError(mailtransport::lastSend().error.c_str());
     }
     state.counters["body_bytes"] = double(body.size());

@@ -47,10 +47,12 @@ AboutBox::AboutBox() {
     setTextColour(titleLabel, QColor(0, 0, 255));
     versionLabel = makeAutoSizeLabel(QString(), 2280, 240, this);
     versionLabel->setFont(fonts::japanese(12));
-    copyrightLabel = makeAutoSizeLabel(QStringLiteral("(C) 2026 Korinto 開発チーム"), 960, 600, this);
+    copyrightLabel =
+        makeAutoSizeLabel(QStringLiteral("(C) 2026 Korinto 開発チーム"), 960, 600, this);
     setTextColour(copyrightLabel, QColor(0, 0, 0));
     emailLabel = makeAutoSizeLabel(QStringLiteral("E-Mail: korinto@example.jp"), 120, 960, this);
-    urlLabel = makeAutoSizeLabel(QStringLiteral("URL: https://korinto.example.jp/"), 120, 1200, this);
+    urlLabel =
+        makeAutoSizeLabel(QStringLiteral("URL: https://korinto.example.jp/"), 120, 1200, this);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry(twips::rect(1177, 1560, 1380, 345));
@@ -63,8 +65,7 @@ AboutBox::AboutBox() {
 void AboutBox::onLoad() {
     titleLabel->setText(QString::fromLatin1(programTitle));
     titleLabel->adjustSize();
-    versionLabel->setText(
-        QStringLiteral("Ver %1.%2").arg(versionMajor).arg(versionMinor));
+    versionLabel->setText(QStringLiteral("Ver %1.%2").arg(versionMajor).arg(versionMinor));
     versionLabel->adjustSize();
     centreOnScreen();
     okButton->setFocus();

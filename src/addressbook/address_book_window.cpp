@@ -1,8 +1,8 @@
 // The address book window's layout, loading, saving and commands.
 #include "addressbook/address_book_window.h"
 
-#include "app/app_state.h"
 #include "addressbook/entry_dialogs.h"
+#include "app/app_state.h"
 #include "app/main_window.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
@@ -274,7 +274,6 @@ AddressBookWindow::AddressBookWindow() {
     setTabOrder(closeButton, chooseButton);
     setTabOrder(chooseButton, addressList);
     setTabOrder(addressList, editButton);
-
 
     connect(addButton, &QPushButton::clicked, this, &AddressBookWindow::addEntry);
     connect(editButton, &QPushButton::clicked, this, &AddressBookWindow::editEntry);

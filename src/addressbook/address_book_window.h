@@ -1,4 +1,5 @@
-// AddressBookWindow, the address book window: the list of entries and the commands that edit and pick them.
+// AddressBookWindow, the address book window: the list of entries and the commands that edit and
+// pick them.
 #pragma once
 
 #include "addressbook/address_book_file.h"

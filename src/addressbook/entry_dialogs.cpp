@@ -65,7 +65,6 @@ EntryDialog::EntryDialog(const QString& caption) {
     setTabOrder(addressBox, okButton);
     setTabOrder(okButton, cancelButton);
 
-
     connect(okButton, &QPushButton::clicked, this, &EntryDialog::storeAndClose);
     connect(cancelButton, &QPushButton::clicked, this, &EntryDialog::cancel);
 }
@@ -99,7 +98,8 @@ AddEntryDialog::AddEntryDialog()
 }
 
 void AddEntryDialog::store(const QString& name, const QString& address) {
-    if (AddressBookWindow* book = Form::loaded<AddressBookWindow>()) book->appendEntry({name, address});
+    if (AddressBookWindow* book = Form::loaded<AddressBookWindow>())
+        book->appendEntry({name, address});
 }
 
 EditEntryDialog::EditEntryDialog()

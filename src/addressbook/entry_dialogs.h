@@ -1,4 +1,5 @@
-// AddEntryDialog and EditEntryDialog, the dialogs that add an entry to the address book and edit the selected one.
+// AddEntryDialog and EditEntryDialog, the dialogs that add an entry to the address book and edit
+// the selected one.
 #pragma once
 
 #include "platform/form.h"

@@ -13,4 +13,6 @@ QString filePathIn(const QString& folder, const QString& name) {
     return folder + u'/' + name;
 }
 
-QString appFilePath(const QString& name) { return filePathIn(appdir::path(), name); }
+QString appFilePath(const QString& name) {
+    return filePathIn(appdir::path(), name);
+}

@@ -5,7 +5,8 @@
 
 QString restoreBody(const QStringList& lines) {
     qsizetype first = 0;
-    while (first < lines.size() && lines[first].isEmpty()) ++first;
+    while (first < lines.size() && lines[first].isEmpty())
+        ++first;
     QString body;
     for (qsizetype i = first; i < lines.size(); ++i) {
         if (i > first) body += QLatin1String("\r\n");

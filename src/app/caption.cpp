@@ -8,6 +8,7 @@ std::int16_t byteLimit(std::int16_t maxCharacters) {
 QString mainWindowCaption(const QString& carrier, std::int16_t maxCharacters) {
     const QString bytes = QString::number(byteLimit(maxCharacters));
     if (carrier == u"NoLimit") return QStringLiteral("Korinto - 文字数制限なし");
-    if (carrier == u"Option") return QStringLiteral("Korinto - 任意(") + bytes + QStringLiteral("Bytesまで)");
+    if (carrier == u"Option")
+        return QStringLiteral("Korinto - 任意(") + bytes + QStringLiteral("Bytesまで)");
     return QStringLiteral("Korinto for ") + carrier + u'(' + bytes + QStringLiteral("Bytesまで)");
 }

@@ -34,7 +34,6 @@ constexpr int bodyTop = 1680;
 constexpr Qt::WindowStates notNormal =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
-
 QPushButton* makeButton(const QString& caption, QRect geometry, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(geometry);
@@ -48,7 +47,9 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-Form* openLink(const std::function<Form*()>& link) { return link ? link() : nullptr; }
+Form* openLink(const std::function<Form*()>& link) {
+    return link ? link() : nullptr;
+}
 
 void showLinkedModal(const std::function<Form*()>& link) {
     if (Form* form = openLink(link)) form->showModal();
@@ -102,7 +103,8 @@ void MainWindow::buildControls() {
     middleHighlightLine = new EtchedLine(EtchedLine::Highlight, client);
     middleHighlightLine->setTwips(0, 1095, 6480);
 
-    byteCounterCaption = makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
+    byteCounterCaption =
+        makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
     byteCounterCaption->setFont(fonts::japanese(12));
     byteCounterCaption->adjustSize();
 
@@ -277,7 +279,8 @@ void MainWindow::writeSettings() {
     const std::int16_t stateValue = state & Qt::WindowMinimized ? 1 : state & notNormal ? 2 : 0;
     // The normal placement is known without restoring the window, which would only flicker
     // before it closes.
-    const auto record = settingsfile::recordFrom(s, subjectBox->text(), stateValue, normalPlacement());
+    const auto record =
+        settingsfile::recordFrom(s, subjectBox->text(), stateValue, normalPlacement());
     saveOrReport(s.settingsPath, settingsfile::content(record));
 }
 
@@ -324,7 +327,8 @@ void MainWindow::onResize() {
     const int top = twips::toPixels(bodyTop);
     bodyBox->setGeometry(0, top, client->width(), qMax(0, client->height() - top));
     const int right = twips::fromPixels(width());
-    for (EtchedLine* line : {topShadowLine, topHighlightLine, middleShadowLine, middleHighlightLine})
+    for (EtchedLine* line :
+         {topShadowLine, topHighlightLine, middleShadowLine, middleHighlightLine})
         line->setTwips(0, twips::fromPixels(line->y()), right);
 }
 
@@ -353,24 +357,40 @@ void MainWindow::clearBody() {
     bodyBox->setFocus();
 }
 
-void MainWindow::exitProgram() { unload(); }
+void MainWindow::exitProgram() {
+    unload();
+}
 
 void MainWindow::pickRecipient() {
     if (!recipientBox->text().isEmpty()) return;
     showLinkedModal(mainWindowLinks().addressBookWindow);
 }
 
-void MainWindow::updateByteCount() { byteCounter->setText(QString::number(bodyBox->measuredCount())); }
+void MainWindow::updateByteCount() {
+    byteCounter->setText(QString::number(bodyBox->measuredCount()));
+}
 
-void MainWindow::restoreBodyColour() { setTextColour(bodyBox, QColor(0, 0, 0)); }
+void MainWindow::restoreBodyColour() {
+    setTextColour(bodyBox, QColor(0, 0, 0));
+}
 
-void MainWindow::openEnvironmentSettings() { showLinkedModal(mainWindowLinks().environmentDialog); }
-void MainWindow::openMailSettings() { showLinkedModal(mainWindowLinks().mailSettingsDialog); }
-void MainWindow::openAddressBook() { showLinkedModal(mainWindowLinks().addressBookWindow); }
-void MainWindow::showLog() { ui::openInEditor(appState().logPath); }
+void MainWindow::openEnvironmentSettings() {
+    showLinkedModal(mainWindowLinks().environmentDialog);
+}
+void MainWindow::openMailSettings() {
+    showLinkedModal(mainWindowLinks().mailSettingsDialog);
+}
+void MainWindow::openAddressBook() {
+    showLinkedModal(mainWindowLinks().addressBookWindow);
+}
+void MainWindow::showLog() {
+    ui::openInEditor(appState().logPath);
+}
 
 void MainWindow::showHelp() {
     if (const auto& openHelp = mainWindowLinks().openHelp) openHelp();
 }
 
-void MainWindow::showAbout() { showLinkedModal(mainWindowLinks().aboutBox); }
+void MainWindow::showAbout() {
+    showLinkedModal(mainWindowLinks().aboutBox);
+}

@@ -1,4 +1,5 @@
-// MainWindow, the main window: recipient, subject, body, the byte counter, four buttons and the menu.
+// MainWindow, the main window: recipient, subject, body, the byte counter, four buttons and the
+// menu.
 #pragma once
 
 #include "app/settings_file.h"

@@ -7,7 +7,8 @@
 #include <QDir>
 
 QString saveFailureMessage(const QString& path) {
-    return QStringLiteral("次のファイルを保存できませんでした。\n") + QDir::toNativeSeparators(path);
+    return QStringLiteral("次のファイルを保存できませんでした。\n") +
+           QDir::toNativeSeparators(path);
 }
 
 bool saveOrReport(const QString& path, const QByteArray& content) {

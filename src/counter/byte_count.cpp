@@ -61,7 +61,8 @@ bool isLow(char16_t u) {
     return (u & 0xFC00) == 0xDC00;
 }
 
-std::uint64_t sumRun(const std::uint64_t* table, const char16_t* p, qsizetype start, qsizetype end) {
+std::uint64_t sumRun(const std::uint64_t* table, const char16_t* p, qsizetype start,
+                     qsizetype end) {
     std::uint64_t sum = 0;
     for (qsizetype i = start; i < end; ++i)
         sum += table[p[i]];

@@ -30,7 +30,8 @@ QLabel* labelFor(QWidget* box, const QList<QLabel*>& labels) {
         const QRect l = label->geometry();
         const bool sameRow = l.center().y() >= b.top() - 4 && l.center().y() <= b.bottom() + 4;
         int distance = std::numeric_limits<int>::max();
-        if (sameRow && l.right() <= b.left() + 4) distance = b.left() - l.right();
+        if (sameRow && l.right() <= b.left() + 4)
+            distance = b.left() - l.right();
         else if (l.bottom() <= b.top() + 4 && l.left() <= b.right() && l.right() >= b.left() - 40)
             distance = 1000 + (b.top() - l.bottom());
         if (distance < bestDistance) {
@@ -60,7 +61,8 @@ void nameControls(QWidget* root) {
             if (qobject_cast<QLineEdit*>(w->parentWidget())) continue;
             if (QLabel* label = labelFor(w, labels)) {
                 QString name = plain(label->text());
-                while (name.endsWith(u'：') || name.endsWith(u':')) name.chop(1);
+                while (name.endsWith(u'：') || name.endsWith(u':'))
+                    name.chop(1);
                 w->setAccessibleName(name);
             }
         }

@@ -16,6 +16,8 @@ QString path() {
     return QCoreApplication::applicationDirPath();
 }
 
-void setOverride(const QString& folder) { override_() = folder; }
+void setOverride(const QString& folder) {
+    override_() = folder;
+}
 
 } // namespace appdir

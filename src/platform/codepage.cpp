@@ -12,7 +12,8 @@ namespace {
 // One converter per direction, opened once; the program is single-threaded.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from)
+        : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
     }
@@ -36,8 +37,12 @@ Converter& fromCp932() {
     return c;
 }
 
-bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // Code units of the code point starting at text[i].
 qsizetype unitsAt(QStringView text, qsizetype i) {
@@ -119,7 +124,8 @@ QByteArray encode(QStringView text) {
     out.reserve(text.size() * 2);
     Converter& c = toCp932();
     if (!c.ok()) {
-        for (QChar ch : text) out.append(ch.unicode() < 0x80 ? char(ch.unicode()) : '?');
+        for (QChar ch : text)
+            out.append(ch.unicode() < 0x80 ? char(ch.unicode()) : '?');
         return out;
     }
     c.reset();
@@ -151,7 +157,8 @@ QString decode(QByteArrayView bytes) {
     out.reserve(bytes.size());
     Converter& c = fromCp932();
     if (!c.ok()) {
-        for (char b : bytes) out.append(QChar(static_cast<unsigned char>(b) < 0x80 ? b : 0xFFFD));
+        for (char b : bytes)
+            out.append(QChar(static_cast<unsigned char>(b) < 0x80 ? b : 0xFFFD));
         return out;
     }
     c.reset();

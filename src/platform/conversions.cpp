@@ -8,8 +8,12 @@
 namespace convert {
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 template <typename Int> std::optional<Int> toInteger(QStringView text) {
     const auto number = toNumber(text);
@@ -23,22 +27,28 @@ template <typename Int> std::optional<Int> toInteger(QStringView text) {
 
 } // namespace
 
-double roundHalfEven(double value) { return std::nearbyint(value); } // default mode: to even
+double roundHalfEven(double value) {
+    return std::nearbyint(value);
+} // default mode: to even
 
 std::optional<double> toNumber(QStringView text) {
     qsizetype i = 0;
     qsizetype end = text.size();
-    while (i < end && isBlank(text[i])) ++i;
-    while (end > i && isBlank(text[end - 1])) --end;
+    while (i < end && isBlank(text[i]))
+        ++i;
+    while (end > i && isBlank(text[end - 1]))
+        --end;
     const QStringView core = text.mid(i, end - i);
     if (core.isEmpty()) return std::nullopt;
     qsizetype p = 0;
     if (core[p] == u'+' || core[p] == u'-') ++p;
     qsizetype digits = 0;
-    while (p < core.size() && isDigit(core[p])) ++p, ++digits;
+    while (p < core.size() && isDigit(core[p]))
+        ++p, ++digits;
     if (p < core.size() && core[p] == u'.') {
         ++p;
-        while (p < core.size() && isDigit(core[p])) ++p, ++digits;
+        while (p < core.size() && isDigit(core[p]))
+            ++p, ++digits;
     }
     if (digits == 0 || p != core.size()) return std::nullopt;
     bool ok = false;
@@ -47,8 +57,12 @@ std::optional<double> toNumber(QStringView text) {
     return value;
 }
 
-std::optional<std::int16_t> toInt16(QStringView text) { return toInteger<std::int16_t>(text); }
-std::optional<std::int32_t> toInt32(QStringView text) { return toInteger<std::int32_t>(text); }
+std::optional<std::int16_t> toInt16(QStringView text) {
+    return toInteger<std::int16_t>(text);
+}
+std::optional<std::int32_t> toInt32(QStringView text) {
+    return toInteger<std::int32_t>(text);
+}
 
 std::optional<bool> toBoolean(QStringView text) {
     const QStringView trimmed = text.trimmed();
@@ -81,6 +95,8 @@ double leadingNumber(QStringView text) {
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-const char* booleanText(bool value) { return value ? "True" : "False"; }
+const char* booleanText(bool value) {
+    return value ? "True" : "False";
+}
 
 } // namespace convert

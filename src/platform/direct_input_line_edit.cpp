@@ -4,7 +4,8 @@
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 
-DirectInputLineEdit::DirectInputLineEdit(QWidget* parent) : QLineEdit(parent) {
+DirectInputLineEdit::DirectInputLineEdit(QWidget* parent)
+    : QLineEdit(parent) {
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText | Qt::ImhLatinOnly);
 }
@@ -14,7 +15,9 @@ QVariant DirectInputLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     return QLineEdit::inputMethodQuery(query);
 }
 
-void DirectInputLineEdit::inputMethodEvent(QInputMethodEvent* event) { event->ignore(); }
+void DirectInputLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+    event->ignore();
+}
 
 void DirectInputLineEdit::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);

@@ -5,7 +5,9 @@
 
 #include <QPainter>
 
-EtchedLine::EtchedLine(Tone tone, QWidget* parent) : QWidget(parent), tone_(tone) {
+EtchedLine::EtchedLine(Tone tone, QWidget* parent)
+    : QWidget(parent)
+    , tone_(tone) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }

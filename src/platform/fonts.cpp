@@ -20,7 +20,9 @@ QString family() {
         // Looked up in the list of installed families: asking the font system whether it has a
         // family it lacks sends it through fontconfig's whole substitution (milliseconds).
         const QStringList installed = QFontDatabase::families();
-        const auto has = [&](const QString& f) { return installed.contains(f, Qt::CaseInsensitive); };
+        const auto has = [&](const QString& f) {
+            return installed.contains(f, Qt::CaseInsensitive);
+        };
         const QString design = QString::fromUtf16(designFamily);
         if (has(design)) return design;
         for (const QString& candidate : substitutes())

@@ -19,9 +19,14 @@ QList<QPointer<Form>>& registry() {
 
 } // namespace
 
-Form::Form(QWidget* parent) : QDialog(parent) { setAttribute(Qt::WA_DeleteOnClose, false); }
+Form::Form(QWidget* parent)
+    : QDialog(parent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
 
-Form::~Form() { registry().removeAll(QPointer<Form>(this)); }
+Form::~Form() {
+    registry().removeAll(QPointer<Form>(this));
+}
 
 void Form::load() {
     if (loaded_) return;
@@ -88,14 +93,28 @@ QSize Form::frameExtra() const {
     return {frame.width() - inner.width(), frame.height() - inner.height()};
 }
 
-int Form::twipsLeft() const { return twips::fromPixels(frameGeometry().x()); }
-int Form::twipsTop() const { return twips::fromPixels(frameGeometry().y()); }
-int Form::twipsWidth() const { return twips::fromPixels(frameGeometry().width()); }
-int Form::twipsHeight() const { return twips::fromPixels(frameGeometry().height()); }
+int Form::twipsLeft() const {
+    return twips::fromPixels(frameGeometry().x());
+}
+int Form::twipsTop() const {
+    return twips::fromPixels(frameGeometry().y());
+}
+int Form::twipsWidth() const {
+    return twips::fromPixels(frameGeometry().width());
+}
+int Form::twipsHeight() const {
+    return twips::fromPixels(frameGeometry().height());
+}
 
-void Form::setTwipsLeft(int value) { move(twips::toPixels(value), frameGeometry().y()); }
-void Form::setTwipsTop(int value) { move(frameGeometry().x(), twips::toPixels(value)); }
-void Form::moveTwips(int left, int top) { move(twips::toPixels(left), twips::toPixels(top)); }
+void Form::setTwipsLeft(int value) {
+    move(twips::toPixels(value), frameGeometry().y());
+}
+void Form::setTwipsTop(int value) {
+    move(frameGeometry().x(), twips::toPixels(value));
+}
+void Form::moveTwips(int left, int top) {
+    move(twips::toPixels(left), twips::toPixels(top));
+}
 
 void Form::setTwipsWidth(int value) {
     resize(qMax(0, twips::toPixels(value) - frameExtra().width()), height());
@@ -158,7 +177,9 @@ void Form::makeFixedDialog(const QString& caption, int clientWidthTwips, int cli
     setFixedSize(twips::toPixels(clientWidthTwips), twips::toPixels(clientHeightTwips));
 }
 
-void Form::setClientSizeTwips(int w, int h) { resize(twips::toPixels(w), twips::toPixels(h)); }
+void Form::setClientSizeTwips(int w, int h) {
+    resize(twips::toPixels(w), twips::toPixels(h));
+}
 
 QList<Form*> Form::loadedForms() {
     QList<Form*> out;

@@ -9,7 +9,6 @@
 #include <QString>
 #include <optional>
 
-
 class Form : public QDialog {
     Q_OBJECT
 public:

@@ -74,6 +74,8 @@ QPixmap pixmap(int size) {
     return pm;
 }
 
-QIcon icon() { return QIcon(new Engine); }
+QIcon icon() {
+    return QIcon(new Engine);
+}
 
 } // namespace appicon

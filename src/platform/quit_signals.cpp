@@ -22,7 +22,8 @@ void handler(int) {
 void install(std::function<void()> onQuit) {
     if (pipeFds[0] >= 0) return;
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [onQuit = std::move(onQuit)] {
         char buffer[64];
         while (::read(pipeFds[0], buffer, sizeof(buffer)) > 0) {
@@ -33,7 +34,8 @@ void install(std::function<void()> onQuit) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &action, nullptr);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(sig, &action, nullptr);
 }
 
 } // namespace quitsignals

@@ -7,9 +7,15 @@
 
 namespace twips {
 
-int toPixels(double value) { return static_cast<int>(std::lround(value / perPixel)); }
-int toPixelsAtLeast(int value) { return (value + perPixel - 1) / perPixel; }
-int fromPixels(int pixels) { return pixels * perPixel; }
+int toPixels(double value) {
+    return static_cast<int>(std::lround(value / perPixel));
+}
+int toPixelsAtLeast(int value) {
+    return (value + perPixel - 1) / perPixel;
+}
+int fromPixels(int pixels) {
+    return pixels * perPixel;
+}
 
 QRect rect(int left, int top, int width, int height) {
     return {toPixels(left), toPixels(top), toPixels(width), toPixels(height)};
@@ -20,7 +26,11 @@ static QRect virtualDesktop() {
     return screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
 }
 
-int screenWidth() { return fromPixels(virtualDesktop().width()); }
-int screenHeight() { return fromPixels(virtualDesktop().height()); }
+int screenWidth() {
+    return fromPixels(virtualDesktop().width());
+}
+int screenHeight() {
+    return fromPixels(virtualDesktop().height());
+}
 
 } // namespace twips

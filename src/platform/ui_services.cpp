@@ -28,7 +28,8 @@ void messageBox(const QString& text, const QString& title) {
         messageHook()(text, title);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
@@ -40,7 +41,9 @@ void beep() {
     QApplication::beep();
 }
 
-void setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+void setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
 
 void openInEditor(const QString& path) {
     if (editorHook()) {
@@ -50,8 +53,14 @@ void openInEditor(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void setMessageBoxHook(MessageBoxHook hook) { messageHook() = std::move(hook); }
-void setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
-void setEditorHook(std::function<void(const QString&)> hook) { editorHook() = std::move(hook); }
+void setMessageBoxHook(MessageBoxHook hook) {
+    messageHook() = std::move(hook);
+}
+void setBeepHook(std::function<void()> hook) {
+    beepHook() = std::move(hook);
+}
+void setEditorHook(std::function<void(const QString&)> hook) {
+    editorHook() = std::move(hook);
+}
 
 } // namespace ui

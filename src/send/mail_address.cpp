@@ -51,8 +51,8 @@ bool validHost(const QString& host, bool ipv6) {
     if (host.isEmpty() || host.size() > 253) return false;
     for (QChar c : host) {
         const char16_t u = c.unicode();
-        const bool asciiAlnum = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
-                                (u >= u'0' && u <= u'9');
+        const bool asciiAlnum =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
         if (ipv6) {
             if (!(asciiAlnum || u == u':' || u == u'.')) return false;
         } else if (!(asciiAlnum || u == u'-' || u == u'.' || u == u'_' ||

@@ -2,10 +2,10 @@
 #include "send/mail_transport.h"
 
 #include "platform/codepage.h"
+#include "send/curl_library.h"
 #include "send/header_block.h"
 #include "send/mail_address.h"
 #include "send/mime_message.h"
-#include "send/curl_library.h"
 #include "send/smtp_transfer.h"
 
 namespace mailtransport {
@@ -37,8 +37,8 @@ std::int32_t refuse(const char* why) {
 }
 
 std::int32_t submit(const char* server, const char* to, const char* cc, const char* bcc,
-                  const char* from, const char* subject, const char* body, const char* header,
-                  const char* attachment) {
+                    const char* from, const char* subject, const char* body, const char* header,
+                    const char* attachment) {
     if (!server || !to || !from) return refuse("server, recipient or sender missing");
     if (!emptyOrNull(cc) || !emptyOrNull(bcc) || !emptyOrNull(attachment))
         return refuse("cc, bcc and attachments are not supported");
@@ -105,8 +105,8 @@ std::int32_t setParameter(std::int32_t a, std::int32_t b, std::int32_t c) {
 }
 
 std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
-                  const char* from, const char* subject, const char* body,
-                  const char* header, const char* attachment, std::int32_t flag) {
+                  const char* from, const char* subject, const char* body, const char* header,
+                  const char* attachment, std::int32_t flag) {
     SendRecord& r = mutableRecord();
     const int calls = r.calls + 1;
     r = {};

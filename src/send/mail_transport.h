@@ -22,9 +22,8 @@ std::int32_t setParameter(std::int32_t a, std::int32_t b, std::int32_t c);
 // when the arguments were refused before any connection, resultTransportFailed minus the
 // libcurl code when the dialogue failed.
 std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
-                  const char* from, const char* subject, const char* body,
-                  const char* header, const char* attachment, std::int32_t flag);
-
+                  const char* from, const char* subject, const char* body, const char* header,
+                  const char* attachment, std::int32_t flag);
 
 constexpr std::int32_t resultRefused = -1;
 constexpr std::int32_t resultTransportFailed = -100;

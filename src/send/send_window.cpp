@@ -77,7 +77,7 @@ void SendWindow::onLoad() {
     const QByteArray header = cp932::encode(s.header);
     const std::int32_t result =
         mailtransport::send(server.constData(), to.constData(), nullptr, nullptr, from.constData(),
-                          subject.constData(), body.constData(), header.constData(), nullptr, 1);
+                            subject.constData(), body.constData(), header.constData(), nullptr, 1);
     if (std::int16_t(result) < 0) {
         statusLabel->setText(QStringLiteral("送信できませんでした。"));
         statusLabel->adjustSize();

@@ -94,10 +94,11 @@ EnvironmentDialog::EnvironmentDialog() {
     setObjectName(QStringLiteral("EnvironmentDialog"));
     makeFixedDialog(QStringLiteral("Korinto - 環境設定"), clientWidth, clientHeight);
 
-    limitGroup = make<QGroupBox>(QStringLiteral("入力文字数の制限(全角文字数で指定)："), 120, 120, 3975,
-                             4095, this);
+    limitGroup = make<QGroupBox>(QStringLiteral("入力文字数の制限(全角文字数で指定)："), 120, 120,
+                                 3975, 4095, this);
     noLimitOption = make<QRadioButton>(QStringLiteral("しない"), 240, 360, 855, 180, limitGroup);
-    customLimitOption = make<QRadioButton>(QStringLiteral("任意指定"), 240, 720, 1095, 180, limitGroup);
+    customLimitOption =
+        make<QRadioButton>(QStringLiteral("任意指定"), 240, 720, 1095, 180, limitGroup);
     customLimitOption->setChecked(true);
     customFigureBox = new DirectInputLineEdit(limitGroup);
     customFigureBox->setGeometry(twips::rect(1440, 720, 495, 270));
@@ -105,33 +106,46 @@ EnvironmentDialog::EnvironmentDialog() {
     customFigureBox->setText(QStringLiteral("250"));
     customFigureBox->setAccessibleName(QStringLiteral("任意指定の文字数"));
     customByteLabel = makeAutoSizeLabel(QStringLiteral("文字(500Bytes)"), 2040, 720, limitGroup);
-    iModeOption = make<QRadioButton>(QStringLiteral("i-mode (250文字)"), 240, 1080, 1695, 180, limitGroup);
-    jPhoneOption = make<QRadioButton>(QStringLiteral("J-Phone (157文字)"), 240, 1440, 1815, 180, limitGroup);
-    tuKaOption = make<QRadioButton>(QStringLiteral("TU-KA (157文字)"), 240, 1800, 1695, 180, limitGroup);
-    cdmaOneOption = make<QRadioButton>(QStringLiteral("cdmaOne (950文字)"), 240, 2160, 1815, 180, limitGroup);
+    iModeOption =
+        make<QRadioButton>(QStringLiteral("i-mode (250文字)"), 240, 1080, 1695, 180, limitGroup);
+    jPhoneOption =
+        make<QRadioButton>(QStringLiteral("J-Phone (157文字)"), 240, 1440, 1815, 180, limitGroup);
+    tuKaOption =
+        make<QRadioButton>(QStringLiteral("TU-KA (157文字)"), 240, 1800, 1695, 180, limitGroup);
+    cdmaOneOption =
+        make<QRadioButton>(QStringLiteral("cdmaOne (950文字)"), 240, 2160, 1815, 180, limitGroup);
     hOption = make<QRadioButton>(QStringLiteral("Hﾞ (2450文字)"), 240, 2520, 1455, 180, limitGroup);
-    docomoPhsOption =
-        make<QRadioButton>(QStringLiteral("DoCoMo PHS (1500文字)"), 240, 2880, 2415, 180, limitGroup);
-    astelOption = make<QRadioButton>(QStringLiteral("ASTEL (470文字)"), 240, 3240, 1815, 180, limitGroup);
-    jSkyOption = make<QRadioButton>(QStringLiteral("J-SKY (3000文字)"), 240, 3600, 1815, 180, limitGroup);
+    docomoPhsOption = make<QRadioButton>(QStringLiteral("DoCoMo PHS (1500文字)"), 240, 2880, 2415,
+                                         180, limitGroup);
+    astelOption =
+        make<QRadioButton>(QStringLiteral("ASTEL (470文字)"), 240, 3240, 1815, 180, limitGroup);
+    jSkyOption =
+        make<QRadioButton>(QStringLiteral("J-SKY (3000文字)"), 240, 3600, 1815, 180, limitGroup);
 
-    lineBreakGroup = make<QGroupBox>(QStringLiteral("改行のカウント："), 4320, 120, 3975, 975, this);
-    lineBreakNote = makeAutoSizeLabel(QStringLiteral("改行を2バイトとしてカウントします。"), 240, 240, lineBreakGroup);
-    lineBreaksIgnoredOption = make<QRadioButton>(QStringLiteral("しない"), 840, 600, 855, 180, lineBreakGroup);
+    lineBreakGroup =
+        make<QGroupBox>(QStringLiteral("改行のカウント："), 4320, 120, 3975, 975, this);
+    lineBreakNote = makeAutoSizeLabel(QStringLiteral("改行を2バイトとしてカウントします。"), 240,
+                                      240, lineBreakGroup);
+    lineBreaksIgnoredOption =
+        make<QRadioButton>(QStringLiteral("しない"), 840, 600, 855, 180, lineBreakGroup);
     lineBreaksIgnoredOption->setChecked(true);
-    lineBreaksCountedOption = make<QRadioButton>(QStringLiteral("する"), 2160, 600, 735, 180, lineBreakGroup);
+    lineBreaksCountedOption =
+        make<QRadioButton>(QStringLiteral("する"), 2160, 600, 735, 180, lineBreakGroup);
 
     logGroup = make<QGroupBox>(QStringLiteral("ログファイル："), 4320, 1200, 3975, 2175, this);
-    logNote =
-        makeAutoSizeLabel(QStringLiteral("メールの送信記録を残すかどうか指定します。"), 240, 240, logGroup);
+    logNote = makeAutoSizeLabel(QStringLiteral("メールの送信記録を残すかどうか指定します。"), 240,
+                                240, logGroup);
     keepLogOption = make<QRadioButton>(QStringLiteral("残す"), 840, 600, 735, 180, logGroup);
     noLogOption = make<QRadioButton>(QStringLiteral("残さない"), 2160, 600, 975, 180, logGroup);
     noLogOption->setChecked(true);
-    logContentGroup = make<QGroupBox>(QStringLiteral("ログの内容："), 240, 960, 3495, 1095, logGroup);
+    logContentGroup =
+        make<QGroupBox>(QStringLiteral("ログの内容："), 240, 960, 3495, 1095, logGroup);
     logDateCheck = make<QCheckBox>(QStringLiteral("日付"), 480, 360, 735, 180, logContentGroup);
-    logAddressCheck = make<QCheckBox>(QStringLiteral("送信アドレス"), 1800, 360, 1335, 180, logContentGroup);
+    logAddressCheck =
+        make<QCheckBox>(QStringLiteral("送信アドレス"), 1800, 360, 1335, 180, logContentGroup);
     logSubjectCheck = make<QCheckBox>(QStringLiteral("件名"), 480, 720, 735, 180, logContentGroup);
-    logMessageCheck = make<QCheckBox>(QStringLiteral("メール本文"), 1800, 720, 1215, 180, logContentGroup);
+    logMessageCheck =
+        make<QCheckBox>(QStringLiteral("メール本文"), 1800, 720, 1215, 180, logContentGroup);
     for (QCheckBox* box : {logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck}) {
         box->setChecked(true);
         // A greyed box becomes an ordinary one once the user has clicked it.
@@ -144,9 +158,27 @@ EnvironmentDialog::EnvironmentDialog() {
     okButton->setDefault(true);
     cancelButton = make<QPushButton>(QStringLiteral("キャンセル"), 7080, 3840, 1095, 375, this);
 
-    QWidget* order[] = {noLimitOption,  customLimitOption,  iModeOption,  jPhoneOption, tuKaOption, cdmaOneOption, hOption,
-                        docomoPhsOption, astelOption, jSkyOption, customFigureBox,   lineBreaksIgnoredOption, lineBreaksCountedOption, okButton,
-                        cancelButton, keepLogOption, noLogOption, logDateCheck,  logAddressCheck,  logSubjectCheck,  logMessageCheck};
+    QWidget* order[] = {noLimitOption,
+                        customLimitOption,
+                        iModeOption,
+                        jPhoneOption,
+                        tuKaOption,
+                        cdmaOneOption,
+                        hOption,
+                        docomoPhsOption,
+                        astelOption,
+                        jSkyOption,
+                        customFigureBox,
+                        lineBreaksIgnoredOption,
+                        lineBreaksCountedOption,
+                        okButton,
+                        cancelButton,
+                        keepLogOption,
+                        noLogOption,
+                        logDateCheck,
+                        logAddressCheck,
+                        logSubjectCheck,
+                        logMessageCheck};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -162,14 +194,15 @@ EnvironmentDialog::EnvironmentDialog() {
         onSelect(presetOption(i), &EnvironmentDialog::lockCustomFigure);
     onSelect(keepLogOption, &EnvironmentDialog::enableLogContent);
     onSelect(noLogOption, &EnvironmentDialog::disableLogContent);
-    connect(customFigureBox, &QLineEdit::textChanged, this, &EnvironmentDialog::updateCustomByteLabel);
+    connect(customFigureBox, &QLineEdit::textChanged, this,
+            &EnvironmentDialog::updateCustomByteLabel);
     connect(okButton, &QPushButton::clicked, this, &EnvironmentDialog::storeAndClose);
     connect(cancelButton, &QPushButton::clicked, this, &EnvironmentDialog::cancel);
 }
 
 QRadioButton* EnvironmentDialog::presetOption(int index) const {
-    QRadioButton* const options[] = {iModeOption, jPhoneOption,  tuKaOption,  cdmaOneOption,
-                                     hOption, docomoPhsOption, astelOption, jSkyOption};
+    QRadioButton* const options[] = {iModeOption, jPhoneOption,    tuKaOption,  cdmaOneOption,
+                                     hOption,     docomoPhsOption, astelOption, jSkyOption};
     return options[index];
 }
 
@@ -184,7 +217,8 @@ void EnvironmentDialog::onLoad() {
     } else if (s.carrier == u"Option") {
         customLimitOption->setChecked(true);
         unlockCustomFigure();
-        customFigureBox->setText(QString::number(s.maxCharacters)); // updateCustomByteLabel sets customByteLabel
+        customFigureBox->setText(
+            QString::number(s.maxCharacters)); // updateCustomByteLabel sets customByteLabel
     } else {
         for (int i = 0; i < int(presets.size()); ++i) {
             if (s.carrier != QStringView(presets[i].carrier)) continue;
@@ -216,12 +250,14 @@ void EnvironmentDialog::unlockCustomFigure() {
 }
 
 void EnvironmentDialog::enableLogContent() {
-    for (QWidget* w : std::initializer_list<QWidget*>{logContentGroup, logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             logContentGroup, logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck})
         w->setEnabled(true);
 }
 
 void EnvironmentDialog::disableLogContent() {
-    for (QWidget* w : std::initializer_list<QWidget*>{logContentGroup, logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             logContentGroup, logDateCheck, logAddressCheck, logSubjectCheck, logMessageCheck})
         w->setEnabled(false);
 }
 
@@ -236,7 +272,8 @@ void EnvironmentDialog::storeAndClose() {
         s.carrier = QStringLiteral("NoLimit");
     } else if (customLimitOption->isChecked()) {
         s.carrier = QStringLiteral("Option");
-        if (const auto figure = acceptedCustomFigure(customFigureBox->text())) s.maxCharacters = *figure;
+        if (const auto figure = acceptedCustomFigure(customFigureBox->text()))
+            s.maxCharacters = *figure;
     } else {
         for (int i = 0; i < int(presets.size()); ++i) {
             if (!presetOption(i)->isChecked()) continue;

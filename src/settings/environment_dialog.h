@@ -1,4 +1,5 @@
-// EnvironmentDialog, the environment settings: the input limit, counting of line breaks, and the send log.
+// EnvironmentDialog, the environment settings: the input limit, counting of line breaks, and the
+// send log.
 #pragma once
 
 #include "platform/form.h"

@@ -36,9 +36,10 @@ MailSettingsDialog::MailSettingsDialog() {
     serverLabel = makeAutoSizeLabel(QStringLiteral("SMTPサーバ："), 120, 120, this);
     serverBox = new DirectInputLineEdit(this);
     serverBox->setGeometry(twips::rect(1320, 120, 2175, 270));
-    serverNote = makeNote(QStringLiteral("あなたの加入しているプロバイダから指定されたものです。"
-                                     "メールアドレスの@の後ろの部分と同じであることが多いです。"),
-                      twips::rect(240, 480, 3255, 615), this);
+    serverNote =
+        makeNote(QStringLiteral("あなたの加入しているプロバイダから指定されたものです。"
+                                "メールアドレスの@の後ろの部分と同じであることが多いです。"),
+                 twips::rect(240, 480, 3255, 615), this);
     addressLabel = makeAutoSizeLabel(QStringLiteral("あなたのメールアドレス："), 120, 1200, this);
     addressBox = new DirectInputLineEdit(this);
     addressBox->setGeometry(twips::rect(960, 1440, 2535, 270));
@@ -46,7 +47,7 @@ MailSettingsDialog::MailSettingsDialog() {
     nameBox = new QLineEdit(this);
     nameBox->setGeometry(twips::rect(1320, 1920, 2175, 270));
     nameNote = makeNote(QStringLiteral("メールを送った相手の発信者の欄に表示されます。"),
-                      twips::rect(360, 2280, 2775, 375), this);
+                        twips::rect(360, 2280, 2775, 375), this);
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry(twips::rect(1440, 2760, 975, 375));
     okButton->setDefault(true);

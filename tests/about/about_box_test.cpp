@@ -27,13 +27,14 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheDesignLayout) {
     EXPECT_EQ(box->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(box->titleLabel->text(), "Korinto");
     EXPECT_EQ(box->versionLabel->text(), "Ver 3.1");
-    for (QLabel* label :
-         {box->titleLabel, box->versionLabel, box->copyrightLabel, box->emailLabel, box->urlLabel}) {
+    for (QLabel* label : {box->titleLabel, box->versionLabel, box->copyrightLabel, box->emailLabel,
+                          box->urlLabel}) {
         EXPECT_FALSE(label->text().isEmpty());
         // Each label sizes itself to its text, which must not run off the box.
         EXPECT_TRUE(box->rect().contains(label->geometry())) << label->text().toStdString();
     }
-    EXPECT_LE(box->titleLabel->geometry().right(), box->versionLabel->x()) << "title runs into version";
+    EXPECT_LE(box->titleLabel->geometry().right(), box->versionLabel->x())
+        << "title runs into version";
 
     EXPECT_EQ(box->size(), QSize(twips::toPixels(3735), twips::toPixels(1995)));
     EXPECT_EQ(box->minimumSize(), box->maximumSize()) << "fixed border";

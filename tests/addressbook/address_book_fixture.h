@@ -74,7 +74,9 @@ protected:
         return book;
     }
 
-    static QList<addressbook::Entry> listed(const AddressBookWindow* book) { return book->entries(); }
+    static QList<addressbook::Entry> listed(const AddressBookWindow* book) {
+        return book->entries();
+    }
 
     // The selected entry's position counted from 1, or 0 when none is selected.
     static int selectedPosition(const AddressBookWindow* book) {

@@ -65,9 +65,9 @@ TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
         const char* caption;
         int left, top;
     } buttons[] = {
-        {book->addButton, "追加", 4440, 240},    {book->editButton, "編集", 4440, 720},
-        {book->deleteButton, "削除", 4440, 1200},   {book->upButton, "↑上へ", 4440, 1920},
-        {book->downButton, "↓下へ", 4440, 2400},  {book->chooseButton, "選択", 3240, 3480},
+        {book->addButton, "追加", 4440, 240},      {book->editButton, "編集", 4440, 720},
+        {book->deleteButton, "削除", 4440, 1200},  {book->upButton, "↑上へ", 4440, 1920},
+        {book->downButton, "↓下へ", 4440, 2400},   {book->chooseButton, "選択", 3240, 3480},
         {book->closeButton, "閉じる", 4440, 3480},
     };
     for (const auto& b : buttons) {
@@ -93,8 +93,9 @@ TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
     EXPECT_FALSE(list->rootIsDecorated());
     EXPECT_FALSE(list->isSortingEnabled());
 
-    const QList<QWidget*> order = {book->addButton, book->deleteButton, book->upButton, book->downButton,
-                                   book->closeButton, book->chooseButton, list,           book->editButton};
+    const QList<QWidget*> order = {
+        book->addButton,   book->deleteButton, book->upButton, book->downButton,
+        book->closeButton, book->chooseButton, list,           book->editButton};
     EXPECT_EQ(tabChain(book->addButton, order.size()), order);
 }
 
@@ -109,25 +110,25 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
     main->move(main->pos() + QPoint(200, 120));
     writeBook(lettered("xyz")); // not read again while the window stays loaded
     EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
-                                 [&](AddressBookWindow* shown) {
-                                     EXPECT_EQ(shown, hidden.data());
-                                     // Against the main window as it stood at start-up, not where
-                                     // it stands now.
-                                     expectPlacedAgainst(shown, *mainAtLoad);
-                                     EXPECT_EQ(listed(shown), lettered("abc"));
-                                     shown->closeButton->click();
-                                 }));
+                                             [&](AddressBookWindow* shown) {
+                                                 EXPECT_EQ(shown, hidden.data());
+                                                 // Against the main window as it stood at start-up,
+                                                 // not where it stands now.
+                                                 expectPlacedAgainst(shown, *mainAtLoad);
+                                                 EXPECT_EQ(listed(shown), lettered("abc"));
+                                                 shown->closeButton->click();
+                                             }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(hidden);
     EXPECT_EQ(bookFile(), addressbook::format(lettered("abc")));
 
     writeBook(lettered("pq"));
     EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
-                                 [&](AddressBookWindow* fresh) {
-                                     expectPlacedAgainst(fresh, Place(main));
-                                     EXPECT_EQ(listed(fresh), lettered("pq"));
-                                     fresh->close(); // the close box unloads too
-                                 }));
+                                             [&](AddressBookWindow* fresh) {
+                                                 expectPlacedAgainst(fresh, Place(main));
+                                                 EXPECT_EQ(listed(fresh), lettered("pq"));
+                                                 fresh->close(); // the close box unloads too
+                                             }));
     EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
 }
 
@@ -197,8 +198,8 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
         book->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(book));
         ASSERT_EQ(book->selectedEntry(), nullptr);
-        for (QPushButton* b :
-             {book->editButton, book->deleteButton, book->upButton, book->downButton, book->chooseButton}) {
+        for (QPushButton* b : {book->editButton, book->deleteButton, book->upButton,
+                               book->downButton, book->chooseButton}) {
             EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(b, Qt::LeftButton); }), QString())
                 << b->text().toStdString();
             EXPECT_EQ(Form::loaded<AddressBookWindow>(), book);
@@ -210,7 +211,8 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
         // 追加 and 閉じる work whatever is selected.
         EXPECT_TRUE(withModal<Form>([&] { QTest::mouseClick(book->addButton, Qt::LeftButton); },
                                     [&](Form* dialog) {
-                                        EXPECT_STREQ(dialog->metaObject()->className(), "AddEntryDialog");
+                                        EXPECT_STREQ(dialog->metaObject()->className(),
+                                                     "AddEntryDialog");
                                         dialog->unload();
                                     }));
         QTest::mouseClick(book->closeButton, Qt::LeftButton);
@@ -245,22 +247,24 @@ TEST_F(AddressBookWindowTest, DeletedEntryLeavesTheFileAndAnEmptiedListKeepsTheO
 TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFillsIt) {
     writeBook({{QStringLiteral("山田"), QStringLiteral("yamada@x")}, {"Sato", "sato@x"}});
     MainWindow* main = start();
-    EXPECT_TRUE(withModal<AddressBookWindow>([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); },
-                                 [&](AddressBookWindow* book) {
-                                     select(book, 2);
-                                     QTest::mouseClick(book->chooseButton, Qt::LeftButton);
-                                 }));
+    EXPECT_TRUE(
+        withModal<AddressBookWindow>([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); },
+                                     [&](AddressBookWindow* book) {
+                                         select(book, 2);
+                                         QTest::mouseClick(book->chooseButton, Qt::LeftButton);
+                                     }));
     EXPECT_EQ(main->recipientBox->text(), QStringLiteral("sato@x"));
     EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
-    EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); }), QString());
+    EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); }),
+              QString());
 
     // 選択 replaces whatever the box held.
     main->recipientBox->setText(QStringLiteral("old@x"));
     EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
-                                 [&](AddressBookWindow* book) {
-                                     select(book, 1);
-                                     book->chooseButton->click();
-                                 }));
+                                             [&](AddressBookWindow* book) {
+                                                 select(book, 1);
+                                                 book->chooseButton->click();
+                                             }));
     EXPECT_EQ(main->recipientBox->text(), QStringLiteral("yamada@x"));
 }
 

@@ -24,8 +24,8 @@ TEST_F(EntryDialogTest, LayoutPlacementAndInputMethods) {
     AddressBookWindow* book = openBook();
     book->move(300, 200);
     select(book, 1);
-    for (auto* dialog :
-         {static_cast<EntryDialog*>(new AddEntryDialog), static_cast<EntryDialog*>(new EditEntryDialog)}) {
+    for (auto* dialog : {static_cast<EntryDialog*>(new AddEntryDialog),
+                         static_cast<EntryDialog*>(new EditEntryDialog)}) {
         dialog->load();
         const bool add = qobject_cast<AddEntryDialog*>(dialog) != nullptr;
         SCOPED_TRACE(add ? "AddEntryDialog" : "EditEntryDialog");
@@ -50,9 +50,9 @@ TEST_F(EntryDialogTest, LayoutPlacementAndInputMethods) {
         EXPECT_FALSE(dialog->cancelButton->isDefault() || dialog->cancelButton->autoDefault());
         EXPECT_FALSE(dialog->addressBox->inputMethodQuery(Qt::ImEnabled).toBool());
         EXPECT_TRUE(dialog->nameBox->inputMethodQuery(Qt::ImEnabled).toBool());
-        EXPECT_EQ(
-            tabChain(dialog->nameBox, 5),
-            (QList<QWidget*>{dialog->nameBox, dialog->addressBox, dialog->okButton, dialog->cancelButton}));
+        EXPECT_EQ(tabChain(dialog->nameBox, 5),
+                  (QList<QWidget*>{dialog->nameBox, dialog->addressBox, dialog->okButton,
+                                   dialog->cancelButton}));
         // Centred on the address book both ways.
         EXPECT_NEAR(dialog->twipsTop(),
                     book->twipsTop() + book->twipsHeight() / 2.0 - dialog->twipsHeight() / 2.0,
@@ -113,7 +113,8 @@ TEST_F(EntryDialogTest, OkRules) {
             EXPECT_EQ(spy.boxes[0].text, c.box);
             EXPECT_EQ(spy.boxes[0].title, errorTitle);
             ASSERT_TRUE(alive);
-            EXPECT_EQ(dialog->nameBox->text(), c.text1); // the name box is not filled before refusing
+            EXPECT_EQ(dialog->nameBox->text(),
+                      c.text1); // the name box is not filled before refusing
             EXPECT_EQ(dialog->addressBox->text(), c.text2);
             EXPECT_TRUE(listed(book).isEmpty());
         }
@@ -125,15 +126,16 @@ TEST_F(EntryDialogTest, AddAppendsAtTheEndWithoutMovingTheSelectionAndOpensEmpty
     writeBook(lettered("abc"));
     AddressBookWindow* book = openBook();
     select(book, 2);
-    EXPECT_TRUE(withModal<AddEntryDialog>([&] { book->addButton->click(); },
-                                 [&](AddEntryDialog* dialog) {
-                                     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-                                     EXPECT_EQ(QApplication::focusWidget(), dialog->nameBox);
-                                     typeText(dialog->nameBox, QStringLiteral("新規"));
-                                     typeText(dialog->addressBox, QStringLiteral("new@x"));
-                                     QTest::keyClick(dialog->addressBox,
-                                                     Qt::Key_Return); // Enter presses OK
-                                 }));
+    EXPECT_TRUE(withModal<AddEntryDialog>(
+        [&] { book->addButton->click(); },
+        [&](AddEntryDialog* dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_EQ(QApplication::focusWidget(), dialog->nameBox);
+            typeText(dialog->nameBox, QStringLiteral("新規"));
+            typeText(dialog->addressBox, QStringLiteral("new@x"));
+            QTest::keyClick(dialog->addressBox,
+                            Qt::Key_Return); // Enter presses OK
+        }));
     QList<Entry> expected = lettered("abc");
     expected.append({QStringLiteral("新規"), "new@x"});
     EXPECT_EQ(listed(book), expected);
@@ -141,11 +143,11 @@ TEST_F(EntryDialogTest, AddAppendsAtTheEndWithoutMovingTheSelectionAndOpensEmpty
     EXPECT_EQ(Form::loaded<AddEntryDialog>(), nullptr);
 
     EXPECT_TRUE(withModal<AddEntryDialog>([&] { book->addButton->click(); },
-                                 [&](AddEntryDialog* dialog) {
-                                     EXPECT_TRUE(dialog->nameBox->text().isEmpty());
-                                     EXPECT_TRUE(dialog->addressBox->text().isEmpty());
-                                     dialog->cancelButton->click();
-                                 }));
+                                          [&](AddEntryDialog* dialog) {
+                                              EXPECT_TRUE(dialog->nameBox->text().isEmpty());
+                                              EXPECT_TRUE(dialog->addressBox->text().isEmpty());
+                                              dialog->cancelButton->click();
+                                          }));
     book->closeButton->click();
     EXPECT_EQ(bookFile(), addressbook::format(expected));
 }
@@ -155,13 +157,13 @@ TEST_F(EntryDialogTest, EditChangesTheSelectedEntryInPlace) {
     AddressBookWindow* book = openBook();
     select(book, 2);
     EXPECT_TRUE(withModal<EditEntryDialog>([&] { book->editButton->click(); },
-                                 [&](EditEntryDialog* dialog) {
-                                     EXPECT_EQ(dialog->nameBox->text(), "b");
-                                     EXPECT_EQ(dialog->addressBox->text(), "b@x");
-                                     dialog->nameBox->setText(QStringLiteral("別名"));
-                                     dialog->addressBox->setText("other@x");
-                                     dialog->okButton->click();
-                                 }));
+                                           [&](EditEntryDialog* dialog) {
+                                               EXPECT_EQ(dialog->nameBox->text(), "b");
+                                               EXPECT_EQ(dialog->addressBox->text(), "b@x");
+                                               dialog->nameBox->setText(QStringLiteral("別名"));
+                                               dialog->addressBox->setText("other@x");
+                                               dialog->okButton->click();
+                                           }));
     EXPECT_EQ(listed(book),
               (QList<Entry>{{"a", "a@x"}, {QStringLiteral("別名"), "other@x"}, {"c", "c@x"}}));
     EXPECT_EQ(selectedPosition(book), 2);

@@ -15,11 +15,13 @@ QString restoredFrom(const QByteArray& file) {
 TEST(BodyFile, WritesTheBodyAndOneCrLf) {
     EXPECT_EQ(bodyFileContent(""), QByteArray("\r\n"));
     EXPECT_EQ(bodyFileContent("a\r\nb\r\nc"), QByteArray("a\r\nb\r\nc\r\n"));
-    EXPECT_EQ(bodyFileContent(QStringLiteral("件名〜")), QByteArray("\x8c\x8f\x96\xbc\x81\x60\r\n"));
+    EXPECT_EQ(bodyFileContent(QStringLiteral("件名〜")),
+              QByteArray("\x8c\x8f\x96\xbc\x81\x60\r\n"));
 }
 
 TEST(BodyFile, RoundTripsBodiesThatStartWithText) {
-    const QString bodies[] = {"", "a", "a\r\n\r\nb", "a\r\n", "a\r\n\r\n", QStringLiteral("あ\r\nｱ\r\n①")};
+    const QString bodies[] = {"",      "a",         "a\r\n\r\nb",
+                              "a\r\n", "a\r\n\r\n", QStringLiteral("あ\r\nｱ\r\n①")};
     for (const QString& body : bodies)
         EXPECT_EQ(restoredFrom(bodyFileContent(body)), body) << body.toStdString();
 }

@@ -38,7 +38,9 @@ protected:
     }
 };
 
-QRect twipsRect(int l, int t, int w, int h) { return twips::rect(l, t, w, h); }
+QRect twipsRect(int l, int t, int w, int h) {
+    return twips::rect(l, t, w, h);
+}
 
 TEST_F(MainWindowTest, FirstRunLayoutCaptionAndFocus) {
     MainWindow* f = start();
@@ -67,7 +69,8 @@ TEST_F(MainWindowTest, FirstRunLayoutCaptionAndFocus) {
     EXPECT_TRUE(f->byteCounter->font().bold());
     EXPECT_EQ(f->byteCounter->font().pointSizeF(), 12.0);
     EXPECT_EQ(f->bodyBox->font().family(), fonts::family());
-    EXPECT_TRUE(QFontInfo(f->bodyBox->font()).family().startsWith("IPA")) << "a Japanese font is used";
+    EXPECT_TRUE(QFontInfo(f->bodyBox->font()).family().startsWith("IPA"))
+        << "a Japanese font is used";
     EXPECT_EQ(f->byteCounter->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_FALSE(f->logAction->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
@@ -89,18 +92,22 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
 TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
     MainWindow* f = start();
     QStringList top, menu, help;
-    for (QAction* a : f->menuBar->actions()) top << a->text();
-    for (QAction* a : f->mainMenu->actions()) menu << (a->isSeparator() ? "-" : a->text());
-    for (QAction* a : f->helpMenu->actions()) help << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : f->menuBar->actions())
+        top << a->text();
+    for (QAction* a : f->mainMenu->actions())
+        menu << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : f->helpMenu->actions())
+        help << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(top, QStringList({"メニュー", "ヘルプ"}));
-    EXPECT_EQ(menu, QStringList({"環境設定", "メールの設定", "アドレス帳を開く", "ログの表示", "-", "終了"}));
+    EXPECT_EQ(menu, QStringList({"環境設定", "メールの設定", "アドレス帳を開く", "ログの表示", "-",
+                                 "終了"}));
     EXPECT_EQ(help, QStringList({"ヘルプ", "-", "バージョン情報"}));
 }
 
 TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
     MainWindow* f = start();
     const QList<QWidget*> order = {f->recipientBox, f->subjectBox, f->sendButton, f->copyButton,
-                                   f->clearButton, f->exitButton, f->bodyBox};
+                                   f->clearButton,  f->exitButton, f->bodyBox};
     f->bodyBox->setFocus();
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -144,7 +151,8 @@ TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
     EXPECT_EQ(boxes.texts(), QStringList({"送信先のメールアドレスが指定されていません。",
                                           "送信先のメールアドレスの指定が適切ではありません。",
                                           "メールの設定をしてください。"}));
-    for (const auto& b : boxes.boxes) EXPECT_EQ(b.title, "Korinto");
+    for (const auto& b : boxes.boxes)
+        EXPECT_EQ(b.title, "Korinto");
 
     AppState& s = appState();
     s.smtpServer = "127.0.0.1";
@@ -205,9 +213,12 @@ TEST_F(MainWindowTest, EveryWayOutRunsOneShutDownThatWritesTheBody) {
         MainWindow* f = start();
         QSignalSpy unloaded(f, &Form::unloaded);
         f->bodyBox->setText(QStringLiteral("本文\r\n"));
-        if (QByteArray(way) == "button") f->exitButton->click();
-        else if (QByteArray(way) == "menu") f->exitAction->trigger();
-        else f->close();
+        if (QByteArray(way) == "button")
+            f->exitButton->click();
+        else if (QByteArray(way) == "menu")
+            f->exitAction->trigger();
+        else
+            f->close();
         f->close(); // a second request after the first is ignored
         EXPECT_EQ(unloaded.count(), 1) << way;
         EXPECT_EQ(dir.read("korinto.dat"), sjis("本文\r\n\r\n")) << way;

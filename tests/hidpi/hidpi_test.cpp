@@ -5,17 +5,17 @@
 
 #include "platform/form.h"
 
-#include <QCoreApplication>
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QMenu>
-#include <QScrollBar>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -108,8 +108,8 @@ TEST_P(HighDpi, EveryControlHasAnAccessibleName) {
             qobject_cast<QHeaderView*>(w) || !w->isVisibleTo(form))
             continue;
         if (w->accessibleName().trimmed().isEmpty())
-            unnamed << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
-                                                   w->objectName());
+            unnamed << QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(w->metaObject()->className()), w->objectName());
     }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }

@@ -6,10 +6,10 @@
 #include "addressbook/entry_dialogs.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "platform/form.h"
 #include "send/send_window.h"
 #include "settings/environment_dialog.h"
 #include "settings/mail_settings_dialog.h"
-#include "platform/form.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -12,8 +12,9 @@ class Form;
 namespace hidpi {
 
 // The windows of the program, by class name.
-inline const QStringList windowNames = {"MainWindow", "EnvironmentDialog", "MailSettingsDialog", "SendWindow",
-                                        "AddressBookWindow", "AddEntryDialog", "EditEntryDialog", "AboutBox"};
+inline const QStringList windowNames = {
+    "MainWindow",        "EnvironmentDialog", "MailSettingsDialog", "SendWindow",
+    "AddressBookWindow", "AddEntryDialog",    "EditEntryDialog",    "AboutBox"};
 
 // Prepares a state in which every window can open without outside effects: the send window's
 // server is a loopback port that refuses.

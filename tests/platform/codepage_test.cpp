@@ -11,7 +11,9 @@ struct EncodeCase {
     const char* bytes; // hex
 };
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char* h) {
+    return QByteArray::fromHex(h);
+}
 
 class Encode : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -55,7 +57,8 @@ TEST(Decode, RoundTripsWhatEncodingWrote) {
 }
 
 TEST(Encode, LongTextCrossesTheConverterBuffer) {
-    const QString text = QString(5000, QChar(u'あ')) + QStringLiteral("\U0001F600") + QString(5000, u'a');
+    const QString text =
+        QString(5000, QChar(u'あ')) + QStringLiteral("\U0001F600") + QString(5000, u'a');
     const QByteArray bytes = cp932::encode(text);
     EXPECT_EQ(bytes.size(), 10000 + 1 + 5000);
     EXPECT_EQ(bytes.size(), cp932::byteLength(text));

@@ -16,7 +16,8 @@ class Probe : public Form {
     Q_OBJECT
 public:
     QStringList* events;
-    explicit Probe(QStringList* log) : events(log) {}
+    explicit Probe(QStringList* log)
+        : events(log) {}
 
 protected:
     void onLoad() override { events->append("Load"); }
@@ -134,8 +135,10 @@ TEST(FormRuntime, CentresOverAParentOneWayOrBoth) {
     child->showModeless();
     parent->moveTwips(1500, 1500);
     child->centreOver(*parent);
-    EXPECT_EQ(child->twipsLeft(), parent->twipsLeft() + parent->twipsWidth() / 2 - child->twipsWidth() / 2);
-    EXPECT_EQ(child->twipsTop(), parent->twipsTop() + parent->twipsHeight() / 2 - child->twipsHeight() / 2);
+    EXPECT_EQ(child->twipsLeft(),
+              parent->twipsLeft() + parent->twipsWidth() / 2 - child->twipsWidth() / 2);
+    EXPECT_EQ(child->twipsTop(),
+              parent->twipsTop() + parent->twipsHeight() / 2 - child->twipsHeight() / 2);
     child->centreOver(*parent, false);
     EXPECT_EQ(child->twipsTop(), parent->twipsTop());
     unloadAllForms();

@@ -185,7 +185,8 @@ TEST_P(SendFaultTest, NegativeAndLogged) {
     w->showModeless();
     mailtransport::setTimeLimits(15000, 60);
     EXPECT_LT(mailtransport::lastSend().result, mailtransport::resultTransportFailed);
-    EXPECT_EQ(static_cast<SendWindow*>(w)->statusLabel->text(), QStringLiteral("送信できませんでした。"));
+    EXPECT_EQ(static_cast<SendWindow*>(w)->statusLabel->text(),
+              QStringLiteral("送信できませんでした。"));
     EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(s, QString())));
 }
 

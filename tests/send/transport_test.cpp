@@ -24,8 +24,8 @@ struct Mail {
 std::int32_t send(const QString& server, const Mail& m) {
     const QByteArray header = sjis(m.header.isNull() ? sendHeaderBlock(m.name, m.from) : m.header);
     return mailtransport::send(sjis(server).constData(), sjis(m.to).constData(), nullptr, nullptr,
-                             sjis(m.from).constData(), sjis(m.subject).constData(),
-                             sjis(m.body).constData(), header.constData(), nullptr, 1);
+                               sjis(m.from).constData(), sjis(m.subject).constData(),
+                               sjis(m.body).constData(), header.constData(), nullptr, 1);
 }
 
 QString lf(QString text) {

@@ -27,9 +27,7 @@ protected:
     TempAppDir dir;
     MainWindow* main = nullptr;
 
-    void SetUp() override {
-        main = showMainWindow();
-    }
+    void SetUp() override { main = showMainWindow(); }
 
     // A fresh dialog, loaded (placed and filled) as the menu would, but not yet shown.
     EnvironmentDialog* open() {
@@ -40,8 +38,9 @@ protected:
     }
 
     QList<QRadioButton*> carriers(EnvironmentDialog* f) {
-        return {f->noLimitOption, f->customLimitOption, f->iModeOption,  f->jPhoneOption,  f->tuKaOption,
-                f->cdmaOneOption, f->hOption, f->docomoPhsOption, f->astelOption, f->jSkyOption};
+        return {f->noLimitOption, f->customLimitOption, f->iModeOption, f->jPhoneOption,
+                f->tuKaOption,    f->cdmaOneOption,     f->hOption,     f->docomoPhsOption,
+                f->astelOption,   f->jSkyOption};
     }
 };
 
@@ -81,10 +80,12 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
         // Options and boxes may grow to the right so that their captions are not cut.
         EXPECT_GE(actual.width(), design.width()) << qPrintable(name);
     }
-    for (QWidget* option : {(QWidget*)f->iModeOption, (QWidget*)f->cdmaOneOption, (QWidget*)f->logAddressCheck})
+    for (QWidget* option :
+         {(QWidget*)f->iModeOption, (QWidget*)f->cdmaOneOption, (QWidget*)f->logAddressCheck})
         EXPECT_GE(option->width(), option->sizeHint().width());
     EXPECT_EQ(f->customByteLabel->pos(), QPoint(136, 48));
-    EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint()) << "labels size to their captions";
+    EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint())
+        << "labels size to their captions";
 
     QStringList captions;
     for (QRadioButton* o : carriers(f))
@@ -112,8 +113,11 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->activateWindow();
     // Tab enters each group at its selected option.
-    const QList<QWidget*> order = {f->customFigureBox,  f->lineBreaksIgnoredOption, f->okButton, f->cancelButton, f->keepLogOption,
-                                   f->logDateCheck, f->logAddressCheck,  f->logSubjectCheck,   f->logMessageCheck,   f->customLimitOption};
+    const QList<QWidget*> order = {f->customFigureBox, f->lineBreaksIgnoredOption,
+                                   f->okButton,        f->cancelButton,
+                                   f->keepLogOption,   f->logDateCheck,
+                                   f->logAddressCheck, f->logSubjectCheck,
+                                   f->logMessageCheck, f->customLimitOption};
     f->customLimitOption->setFocus();
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -175,7 +179,8 @@ TEST_F(EnvironmentDialogTest, LineBreaksAndLogFlagsAsTheBoxesShowThem) {
     EnvironmentDialog* f = open();
     EXPECT_TRUE(f->lineBreaksCountedOption->isChecked());
     EXPECT_TRUE(f->noLogOption->isChecked());
-    for (QWidget* w : {(QWidget*)f->logContentGroup, (QWidget*)f->logDateCheck, (QWidget*)f->logMessageCheck})
+    for (QWidget* w :
+         {(QWidget*)f->logContentGroup, (QWidget*)f->logDateCheck, (QWidget*)f->logMessageCheck})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(f->logDateCheck->checkState(), Qt::Checked);
     EXPECT_EQ(f->logAddressCheck->checkState(), Qt::Unchecked);
@@ -208,9 +213,9 @@ TEST_F(EnvironmentDialogTest, OkStoresTheLogChoice) {
         (c.keep ? f->keepLogOption : f->noLogOption)->setChecked(true);
         f->okButton->click();
         EXPECT_EQ(s.logOutput, c.keep);
-        EXPECT_EQ((std::array<std::int16_t, 4>{s.logDate, s.logAddress, s.logSubject,
-                                               s.logMessage}),
-                  c.after);
+        EXPECT_EQ(
+            (std::array<std::int16_t, 4>{s.logDate, s.logAddress, s.logSubject, s.logMessage}),
+            c.after);
     }
 
     // Ticks the user sets are what is stored.
@@ -278,10 +283,14 @@ TEST_F(EnvironmentDialogTest, OkStoresEachPreset) {
         const char* carrier;
         std::int16_t maxCharacters;
     } cases[] = {
-        {&EnvironmentDialog::iModeOption, "i-mode", 250},   {&EnvironmentDialog::jPhoneOption, "J-Phone", 157},
-        {&EnvironmentDialog::tuKaOption, "TU-KA", 157},    {&EnvironmentDialog::cdmaOneOption, "cdmaOne", 950},
-        {&EnvironmentDialog::hOption, "Hﾞ", 2450},      {&EnvironmentDialog::docomoPhsOption, "DoCoMo PHS", 1500},
-        {&EnvironmentDialog::astelOption, "ASTEL", 470},   {&EnvironmentDialog::jSkyOption, "J-SKY", 3000},
+        {&EnvironmentDialog::iModeOption, "i-mode", 250},
+        {&EnvironmentDialog::jPhoneOption, "J-Phone", 157},
+        {&EnvironmentDialog::tuKaOption, "TU-KA", 157},
+        {&EnvironmentDialog::cdmaOneOption, "cdmaOne", 950},
+        {&EnvironmentDialog::hOption, "Hﾞ", 2450},
+        {&EnvironmentDialog::docomoPhsOption, "DoCoMo PHS", 1500},
+        {&EnvironmentDialog::astelOption, "ASTEL", 470},
+        {&EnvironmentDialog::jSkyOption, "J-SKY", 3000},
         {&EnvironmentDialog::noLimitOption, "NoLimit", 3000},
     };
     for (const auto& c : cases) {

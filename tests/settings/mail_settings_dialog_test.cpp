@@ -49,8 +49,8 @@ TEST_F(MailDialogTest, LayoutAsDesigned) {
         QRect twips;
     } placed[] = {
         {f->serverBox, {1320, 120, 2175, 270}},    {f->serverNote, {240, 480, 3255, 615}},
-        {f->addressBox, {960, 1440, 2535, 270}},    {f->nameBox, {1320, 1920, 2175, 270}},
-        {f->nameNote, {360, 2280, 2775, 375}},   {f->okButton, {1440, 2760, 975, 375}},
+        {f->addressBox, {960, 1440, 2535, 270}},   {f->nameBox, {1320, 1920, 2175, 270}},
+        {f->nameNote, {360, 2280, 2775, 375}},     {f->okButton, {1440, 2760, 975, 375}},
         {f->cancelButton, {2520, 2760, 975, 375}},
     };
     for (const auto& p : placed)
@@ -63,7 +63,8 @@ TEST_F(MailDialogTest, LayoutAsDesigned) {
     EXPECT_EQ(f->addressLabel->size(), f->addressLabel->sizeHint());
     EXPECT_TRUE(f->serverNote->wordWrap());
     EXPECT_TRUE(f->serverNote->text().startsWith(QStringLiteral("あなたの加入しているプロバイダ")));
-    EXPECT_EQ(f->nameNote->text(), QStringLiteral("メールを送った相手の発信者の欄に表示されます。"));
+    EXPECT_EQ(f->nameNote->text(),
+              QStringLiteral("メールを送った相手の発信者の欄に表示されます。"));
     EXPECT_TRUE(f->okButton->isDefault());
     EXPECT_FALSE(f->serverBox->inputMethodQuery(Qt::ImEnabled).toBool());
     EXPECT_FALSE(f->addressBox->inputMethodQuery(Qt::ImEnabled).toBool());

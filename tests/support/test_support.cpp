@@ -34,31 +34,39 @@ QByteArray TempAppDir::read(const QString& name) const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool TempAppDir::exists(const QString& name) const { return QFile::exists(file(name)); }
+bool TempAppDir::exists(const QString& name) const {
+    return QFile::exists(file(name));
+}
 
 MessageBoxSpy::MessageBoxSpy() {
     ui::setMessageBoxHook([this](const QString& text, const QString& title) {
         boxes.append({text, title});
     });
 }
-MessageBoxSpy::~MessageBoxSpy() { installUnexpectedBoxGuard(); }
+MessageBoxSpy::~MessageBoxSpy() {
+    installUnexpectedBoxGuard();
+}
 
 QStringList MessageBoxSpy::texts() const {
     QStringList out;
-    for (const Box& b : boxes) out.append(b.text);
+    for (const Box& b : boxes)
+        out.append(b.text);
     return out;
 }
 
 BeepCounter::BeepCounter() {
     ui::setBeepHook([this] { ++count; });
 }
-BeepCounter::~BeepCounter() { ui::setBeepHook([] {}); }
+BeepCounter::~BeepCounter() {
+    ui::setBeepHook([] {});
+}
 
 EditorSpy::EditorSpy() {
     ui::setEditorHook([this](const QString& path) { paths.append(path); });
 }
 EditorSpy::~EditorSpy() {
-    ui::setEditorHook([](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
+    ui::setEditorHook(
+        [](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
 }
 
 void typeText(QWidget* widget, const QString& text) {
@@ -71,11 +79,14 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
-QByteArray sjis(const QString& text) { return cp932::encode(text); }
+QByteArray sjis(const QString& text) {
+    return cp932::encode(text);
+}
 
 void unloadAllForms() {
     const QList<Form*> forms = Form::loadedForms();
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->unload();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        (*it)->unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -83,11 +94,12 @@ void unloadAllForms() {
 void installUnexpectedBoxGuard() {
     // A real box would wait for a click that never comes; fail the test instead.
     ui::setMessageBoxHook([](const QString& text, const QString& title) {
-        ADD_FAILURE() << "unexpected message box \"" << title.toStdString() << "\": "
-                      << text.toStdString();
+        ADD_FAILURE() << "unexpected message box \"" << title.toStdString()
+                      << "\": " << text.toStdString();
     });
     ui::setBeepHook([] {});
-    ui::setEditorHook([](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
+    ui::setEditorHook(
+        [](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
 }
 
 MainWindow* showMainWindow() {
