@@ -29,7 +29,7 @@ AboutBox::AboutBox() {
     makeFixedDialog(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), clientWidth, clientHeight, false);
 
     iconPicture = new QLabel(this);
-    iconPicture->setPixmap(appicon::pixmap(32));
+    iconPicture->setPixmap(appicon::pixmap(32, iconPicture->devicePixelRatioF()));
     iconPicture->setAutoFillBackground(true);
     {
         QPalette palette = iconPicture->palette();

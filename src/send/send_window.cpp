@@ -33,7 +33,7 @@ SendWindow::SendWindow() {
     iconImage = new QLabel(this);
     iconImage->setObjectName(QStringLiteral("iconImage"));
     iconImage->setGeometry(twips::rect(120, 120, 480, 480));
-    iconImage->setPixmap(appicon::pixmap(iconImage->width()));
+    iconImage->setPixmap(appicon::pixmap(iconImage->width(), iconImage->devicePixelRatioF()));
 
     statusLabel = new QLabel(QStringLiteral("送信中・・・"), this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
