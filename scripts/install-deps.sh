@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korinto needs to build, run and test, when any is missing.
-# Usage: scripts/install-deps.sh [run|test]
+# Usage: scripts/install-deps.sh [run|package|test]
 set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev
+  qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev librsvg2-bin
   fonts-ipafont-gothic
 )
+package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd curl
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
   clang libclang-rt-14-dev
+  appstream lintian man-db groff-base
 )
 
 packages=("${run_packages[@]}")
+if [ "${1:-run}" != run ]; then packages+=("${package_packages[@]}"); fi
 if [ "${1:-run}" = test ]; then packages+=("${test_packages[@]}"); fi
 
 missing=()

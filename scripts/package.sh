@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Korinto's Debian package with CPack and prints its path.
+# Usage: scripts/package.sh [BUILD_DIR [OUT_DIR]] (defaults: build-package/ and the source folder)
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$src/build-package}"
+out="${2:-$src}"
+"$src/scripts/install-deps.sh" package
+
+# Debian's own hardening and optimisation flags, as a package built by Debian would have them.
+export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DKORINTO_SYSTEM_INSTALL=ON -DKORINTO_TESTS=OFF -DKORINTO_BENCH=OFF >/dev/null
+cmake --build "$build" -j "${KORINTO_PACKAGE_JOBS:-$(nproc)}" >/dev/null
+mkdir -p "$out"
+(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
+deb="$(ls "$build"/cpack/korinto_*.deb)"
+mv -f "$deb" "$out/"
+echo "$out/$(basename "$deb")"
