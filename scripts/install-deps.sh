@@ -11,7 +11,7 @@ run_packages=(
 package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libbenchmark-dev
-  python3 python3-aiosmtpd curl
+  python3 python3-aiosmtpd python3-gi gir1.2-glib-2.0 curl
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
   clang libclang-rt-14-dev
   appstream lintian man-db groff-base

@@ -6,6 +6,7 @@
 #include "addressbook/address_book_window.h"
 #include "app/main_window.h"
 #include "app/main_window_links.h"
+#include "command_line.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/quit_signals.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 
 namespace program {
 namespace {
@@ -58,10 +60,24 @@ void prepareApplication() {
 }
 
 int run(int argc, char** argv, ShownHook onShown) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const commandline::Request request = commandline::parse(arguments);
+    if (request != commandline::Request::Windows) return commandline::answer(request, argc, argv);
+
     // On a Wayland session the program places its own windows, which only XWayland allows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // Without a display Qt would abort with advice about reinstalling; say what is missing.
+    if (!commandline::displayAvailable(arguments)) {
+        std::fputs("korinto: Korinto の画面を開くにはグラフィカルなデスクトップのセッションが"
+                   "必要です (DISPLAY が設定されていません)。\n",
+                   stderr);
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korinto"));
