@@ -11,10 +11,11 @@ out="${2:-$src}"
 export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DKORINTO_SYSTEM_INSTALL=ON -DKORINTO_TESTS=OFF -DKORINTO_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${KORINTO_PACKAGE_JOBS:-$(nproc)}" >/dev/null
+  -DKORINTO_SYSTEM_INSTALL=ON -DKORINTO_TESTS=OFF -DKORINTO_BENCH=OFF >&2
+# Progress and any error go to stderr; stdout is the package path alone.
+cmake --build "$build" -j "${KORINTO_PACKAGE_JOBS:-$(nproc)}" >&2
 mkdir -p "$out"
-(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
+(cd "$build" && cpack -G DEB -B "$build/cpack" >&2)
 deb="$(ls "$build"/cpack/korinto_*.deb)"
 mv -f "$deb" "$out/"
 echo "$out/$(basename "$deb")"
