@@ -8,6 +8,7 @@
 #include "app/main_window_links.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
+#include "platform/qt_translation.h"
 #include "platform/quit_signals.h"
 #include "send/mail_transport.h"
 #include "send/send_window.h"
@@ -52,6 +53,7 @@ void requestQuit() {
 
 void prepareApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
+    qttranslation::install();
     fonts::installSubstitutions();
     QApplication::setFont(fonts::japanese(9));
     linkWindows();

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "counter/body_edit.h"
+#include "platform/figure_box.h"
 #include "platform/codepage.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"

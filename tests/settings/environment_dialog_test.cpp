@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "counter/body_edit.h"
+#include "platform/figure_box.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/twips.h"
 #include "support/test_support.h"
