@@ -33,9 +33,7 @@ public:
     void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    QString text(int start, int end) const override {
-        return figure().mid(start, end - start);
-    }
+    QString text(int start, int end) const override { return figure().mid(start, end - start); }
     int characterCount() const override { return int(figure().size()); }
     QRect characterRect(int) const override { return QRect(); }
     int offsetAtPoint(const QPoint&) const override { return -1; }

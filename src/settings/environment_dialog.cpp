@@ -7,6 +7,7 @@
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
+#include "platform/option_group.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -181,6 +182,13 @@ EnvironmentDialog::EnvironmentDialog() {
                         logMessageCheck};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // One group per frame, each entered by Tab at its selected option.
+    makeOptionGroup({noLimitOption, customLimitOption, iModeOption, jPhoneOption, tuKaOption,
+                     cdmaOneOption, hOption, docomoPhsOption, astelOption, jSkyOption},
+                    this);
+    makeOptionGroup({lineBreaksIgnoredOption, lineBreaksCountedOption}, this);
+    makeOptionGroup({keepLogOption, noLogOption}, this);
 
     // Selecting an option by mouse or arrow keys runs its click behaviour.
     auto onSelect = [this](QRadioButton* option, void (EnvironmentDialog::*handler)()) {

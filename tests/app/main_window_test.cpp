@@ -4,10 +4,10 @@
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "counter/body_edit.h"
-#include "platform/figure_box.h"
 #include "platform/codepage.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
+#include "platform/figure_box.h"
 #include "platform/fonts.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
@@ -19,12 +19,14 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -116,6 +118,30 @@ TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
             << "focus went to " << QApplication::focusWidget()->metaObject()->className();
     }
     EXPECT_FALSE(f->bodyBox->toPlainText().contains('\t'));
+}
+
+TEST_F(MainWindowTest, F10OpensTheFirstMenuAndEnterPressesTheFocusedButton) {
+    MainWindow* f = start();
+    QTest::keyClick(f->bodyBox, Qt::Key_F10);
+    EXPECT_TRUE(f->mainMenu->isVisible());
+    EXPECT_EQ(f->menuBar->activeAction(), f->mainMenu->menuAction());
+    QTest::keyClick(f->mainMenu, Qt::Key_Escape);
+    QTest::keyClick(f->menuBar, Qt::Key_Escape);
+
+    f->subjectBox->setText("件名");
+    f->clearButton->setFocus();
+    QTest::keyClick(f->clearButton, Qt::Key_Return);
+    EXPECT_TRUE(f->subjectBox->text().isEmpty()) << "Enter pressed 全消去";
+    EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
+}
+
+// Qt's own texts, such as the body's context menu, are in the window's language.
+TEST_F(MainWindowTest, QtsOwnTextsAreJapanese) {
+    MainWindow* f = start();
+    std::unique_ptr<QMenu> menu(f->bodyBox->createStandardContextMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_TRUE(menu->actions().first()->text().startsWith(QStringLiteral("元に戻す")))
+        << menu->actions().first()->text().toStdString();
 }
 
 TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {

@@ -4,8 +4,8 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "counter/body_edit.h"
-#include "platform/figure_box.h"
 #include "platform/direct_input_line_edit.h"
+#include "platform/figure_box.h"
 #include "platform/twips.h"
 #include "support/test_support.h"
 
@@ -128,6 +128,35 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
     }
     QTest::keyClick(f, Qt::Key_Escape);
     EXPECT_TRUE(f->isLoaded()) << "no button answers Escape";
+}
+
+// Opened with options other than each group's first selected, the focus and every Tab land on
+// the selected option of a group, never on an unselected one that Space would select.
+TEST_F(EnvironmentDialogTest, TabEntersEachGroupAtItsSelectedOption) {
+    AppState& s = appState();
+    s.carrier = QStringLiteral("J-Phone");
+    s.countLineBreaks = true;
+    s.logOutput = false;
+    EnvironmentDialog* f = open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    EXPECT_EQ(QApplication::focusWidget(), f->jPhoneOption) << "the first Tab stop";
+    const QList<QWidget*> order = {f->lineBreaksCountedOption, f->okButton, f->cancelButton,
+                                   f->noLogOption, f->jPhoneOption};
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "focus went to "
+            << qPrintable(QApplication::focusWidget()->property("text").toString());
+    }
+    // An arrow key selects the next option, and the Tab stop goes with it.
+    QTest::keyClick(f->jPhoneOption, Qt::Key_Down);
+    EXPECT_TRUE(f->tuKaOption->isChecked());
+    f->okButton->setFocus();
+    QTest::keyClick(f->okButton, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), f->tuKaOption);
+    f->cancel();
 }
 
 TEST_F(EnvironmentDialogTest, TopLevelWithTheMainWindowAndCentredAcrossIt) {
