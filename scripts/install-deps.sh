@@ -7,6 +7,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev
   fonts-ipafont-gothic
+  qt6-translations-l10n xdg-utils file
 )
 test_packages=(
   libgtest-dev libbenchmark-dev

@@ -15,6 +15,7 @@
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
+#include "platform/readable_copy.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
@@ -236,6 +237,7 @@ void MainWindow::onUnload() {
     // Every other window still loaded goes too, in load order.
     for (Form* form : Form::loadedForms())
         if (form != this) form->unload();
+    readablecopy::removeAll();
 }
 
 void MainWindow::updateMinimumSize() {
@@ -403,7 +405,8 @@ void MainWindow::openAddressBook() {
     showLinkedModal(mainWindowLinks().addressBookWindow);
 }
 void MainWindow::showLog() {
-    ui::openInEditor(appState().logPath);
+    // The log stays in code page 932; the desktop's editor reads UTF-8.
+    if (const auto copy = readablecopy::make(appState().logPath)) ui::openInEditor(*copy);
 }
 
 void MainWindow::showHelp() {
