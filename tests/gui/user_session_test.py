@@ -462,9 +462,10 @@ def session(args, processes, display, checks):
     body = "\r\n".join(BODY_LINES)
 
     display.open_menu_item(CAPTION_FIRST, 1, "Korinto - 環境設定")
-    # i-mode is two below しない; then the line-break group, OK, キャンセル, and 残す.
+    # i-mode is two below しない; then the line-break group, OK, キャンセル, and the log group at
+    # its selected 残さない, from which Left selects 残す.
     display.key("Down", "Down")
-    display.key("Tab", "Tab", "Tab", "Tab", "space")
+    display.key("Tab", "Tab", "Tab", "Tab", "Left")
     display.key("Tab", "space", "Tab", "space", "Tab", "space", "Tab", "space")
     display.key("Return")
     display.expect_active(CAPTION_IMODE)
