@@ -126,6 +126,7 @@ void MainWindow::buildControls() {
         makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
     byteCounterCaption->setFont(fonts::japanese(12));
     byteCounterCaption->adjustSize();
+    fitLabelBefore(byteCounterCaption, twips::toPixels(3000));
 
     byteCounter = new FigureBox(QStringLiteral("0"), client);
     byteCounter->setGeometry(twips::rect(3000, 1200, 780, 315));

@@ -1,5 +1,5 @@
-// Every window at a device pixel ratio of 2: nothing cut off, the same layout as at ratio 1, and
-// every control named for screen readers.
+// Every window at a device pixel ratio of 2 and 1: nothing cut off, the same layout at both, every
+// control named for screen readers, and forced colours readable under a dark palette.
 #include "support/test_support.h"
 #include "window_layout.h"
 
@@ -128,6 +128,15 @@ protected:
 TEST_P(HighDpi, NothingIsCutOff) {
     const QStringList faults = hidpi::cutOff(*form);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+TEST_P(HighDpi, NothingIsCutOffAtRatioOne) {
+    const QJsonValue faults = layoutsAtRatioOne()[GetParam() + "@cutOff"];
+    ASSERT_TRUE(faults.isArray()) << "no layout at ratio 1";
+    QStringList lines;
+    for (const QJsonValue& fault : faults.toArray())
+        lines << fault.toString();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
 }
 
 TEST_P(HighDpi, KeepsTheLayoutOfRatioOne) {

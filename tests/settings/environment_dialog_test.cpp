@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -76,10 +77,17 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
             twips::rect(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height());
         const QRect actual = p.widget->geometry();
         const QString name = p.widget->property("text").toString();
-        EXPECT_EQ(actual.topLeft(), design.topLeft()) << qPrintable(name);
-        EXPECT_EQ(actual.height(), design.height()) << qPrintable(name);
-        // Options and boxes may grow to the right so that their captions are not cut.
+        EXPECT_EQ(actual.left(), design.left()) << qPrintable(name);
+        if (qobject_cast<QPushButton*>(p.widget) || qobject_cast<QGroupBox*>(p.widget) ||
+            qobject_cast<QLineEdit*>(p.widget)) {
+            EXPECT_EQ(actual, design) << qPrintable(name);
+            continue;
+        }
+        // Options and boxes may grow to the right so that their captions are not cut, and about
+        // their row so that their indicators are not.
         EXPECT_GE(actual.width(), design.width()) << qPrintable(name);
+        EXPECT_GE(actual.height(), design.height()) << qPrintable(name);
+        EXPECT_LE(qAbs(actual.center().y() - design.center().y()), 1) << qPrintable(name);
     }
     for (QWidget* option :
          {(QWidget*)f->iModeOption, (QWidget*)f->cdmaOneOption, (QWidget*)f->logAddressCheck})
