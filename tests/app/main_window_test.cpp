@@ -16,6 +16,7 @@
 #include "send/mail_transport.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -93,7 +94,8 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     EXPECT_EQ(f->sendButton->accessibleName(), "送信");
     for (QWidget* w : f->client->findChildren<QWidget*>()) {
         if (qobject_cast<EtchedLine*>(w) || w->parentWidget() != f->client) continue;
-        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+            << w->metaObject()->className();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/form.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -172,7 +173,7 @@ TEST_P(HighDpi, EveryControlHasAnAccessibleName) {
             qobject_cast<QAbstractScrollArea*>(w->parentWidget()) ||
             qobject_cast<QHeaderView*>(w) || !w->isVisibleTo(form))
             continue;
-        if (w->accessibleName().trimmed().isEmpty())
+        if (QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).trimmed().isEmpty())
             unnamed << QStringLiteral("%1 %2").arg(
                 QString::fromLatin1(w->metaObject()->className()), w->objectName());
     }

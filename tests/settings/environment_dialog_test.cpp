@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -284,6 +285,11 @@ TEST_F(EnvironmentDialogTest, ByteLabelFollowsTheCustomBox) {
         typeText(f->customFigureBox, QString::fromUtf8(c.text));
         EXPECT_EQ(f->customByteLabel->text().toStdString(), c.caption) << c.text;
         EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint()) << c.text;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(f->customByteLabel)
+                      ->text(QAccessible::Name)
+                      .toStdString(),
+                  c.caption)
+            << "screen readers read the caption as it stands";
     }
 }
 
