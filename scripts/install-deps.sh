@@ -13,6 +13,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd curl
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
+  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   clang libclang-rt-14-dev
 )
 
