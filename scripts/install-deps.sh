@@ -7,12 +7,14 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev librsvg2-bin
   fonts-ipafont-gothic
+  qt6-translations-l10n xdg-utils file
 )
 package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-gi gir1.2-glib-2.0 curl
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
+  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   clang libclang-rt-14-dev
   appstream lintian man-db groff-base
 )

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
+#include "platform/qt_translation.h"
 #include "platform/quit_signals.h"
 #include "send/mail_transport.h"
 #include "send/send_window.h"
@@ -54,6 +55,7 @@ void requestQuit() {
 
 void prepareApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
+    qttranslation::install();
     fonts::installSubstitutions();
     QApplication::setFont(fonts::japanese(9));
     linkWindows();

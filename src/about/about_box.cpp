@@ -27,6 +27,14 @@ AboutBox::AboutBox() {
     setObjectName(QStringLiteral("AboutBox"));
     // A fixed dialog frame with a caption and nothing else: no control box, no size buttons.
     makeFixedDialog(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), clientWidth, clientHeight, false);
+    // The box's black and blue texts stand on the light face they were chosen for, so they stay
+    // readable under a dark palette too; its other texts follow in black.
+    {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor(240, 240, 240));
+        palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+        setPalette(palette);
+    }
 
     iconPicture = new QLabel(this);
     iconPicture->setPixmap(appicon::pixmap(32, iconPicture->devicePixelRatioF()));

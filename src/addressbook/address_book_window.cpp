@@ -317,7 +317,12 @@ void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
 }
 
 void AddressBookWindow::onLoad() {
-    if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
+    if (const MainWindow* main = Form::loaded<MainWindow>()) {
+        // Level with the main window as it stands now; where nothing has placed it yet, it
+        // stands nowhere, and the first showing places the book against it instead.
+        placeWhenShown_ = !main->isVisible() && !main->testAttribute(Qt::WA_Moved);
+        if (!placeWhenShown_) centreOver(*main, false);
+    }
 
     addressList->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("メールアドレス")});
     const auto [nameWidth, addressWidth] =
@@ -345,6 +350,14 @@ void AddressBookWindow::onLoad() {
         items.append(new EntryItem(&book, spans));
     }
     addressList->addTopLevelItems(items);
+}
+
+void AddressBookWindow::showEvent(QShowEvent* event) {
+    if (placeWhenShown_) {
+        placeWhenShown_ = false;
+        if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
+    }
+    Form::showEvent(event);
 }
 
 void AddressBookWindow::onQueryUnload() {

@@ -52,8 +52,12 @@ public:
 protected:
     void onLoad() override;
     void onQueryUnload() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Loaded before the main window had a place of its own (a first run, which lets the window
+    // system place it): placed against it when first shown instead.
+    bool placeWhenShown_ = false;
     // Where a full book's bytes lie; it goes after book, which may read from it.
     std::shared_ptr<char> bookMemory;
     // The file's bytes as Load read them, and those of entries added as bytes, which the list's

@@ -11,19 +11,24 @@
 #include "platform/app_dir.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
+#include "platform/figure_box.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
+#include "platform/readable_copy.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,10 +46,19 @@ QPushButton* makeButton(const QString& caption, QRect geometry, QWidget* parent)
     return button;
 }
 
+// The body's text colour, on the white it was chosen for, so it stays readable under any palette.
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::Base, QColor(255, 255, 255));
     widget->setPalette(palette);
+}
+
+// The main window is the program's window, not a dialog, to screen readers too.
+QAccessibleInterface* accessibleMainWindow(const QString& key, QObject* object) {
+    if (key == QLatin1String("MainWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
 }
 
 Form* openLink(const std::function<Form*()>& link) {
@@ -63,6 +77,11 @@ MainWindowLinks& mainWindowLinks() {
 }
 
 MainWindow::MainWindow() {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleMainWindow);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(programTitle));
     setWindowIcon(appicon::icon());
@@ -107,21 +126,21 @@ void MainWindow::buildControls() {
         makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
     byteCounterCaption->setFont(fonts::japanese(12));
     byteCounterCaption->adjustSize();
+    fitLabelBefore(byteCounterCaption, twips::toPixels(3000));
 
-    byteCounter = new QLabel(QStringLiteral("0"), client);
-    byteCounter->setFont(fonts::japanese(12, true));
+    byteCounter = new FigureBox(QStringLiteral("0"), client);
     byteCounter->setGeometry(twips::rect(3000, 1200, 780, 315));
+    byteCounter->setDesignFont(fonts::japanese(12, true));
     byteCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    byteCounter->setFrameStyle(QFrame::Box | QFrame::Plain);
-    byteCounter->setLineWidth(1);
-    // The counter repaints on every keystroke: filling its own background with the window's
-    // colour looks the same as letting the window show through, and spares repainting the
-    // window beneath it each time.
+    // The counter repaints on every keystroke: filling its own background spares repainting the
+    // window beneath it each time. The red figure is on the light face it was chosen for, so it
+    // stays readable under a dark palette too.
     byteCounter->setAutoFillBackground(true);
     byteCounter->setBackgroundRole(QPalette::Window);
     {
         QPalette palette = byteCounter->palette();
         palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        palette.setColor(QPalette::Window, QColor(240, 240, 240));
         byteCounter->setPalette(palette);
     }
 
@@ -178,6 +197,8 @@ void MainWindow::buildMenu() {
     connect(exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(helpAction, &QAction::triggered, this, &MainWindow::showHelp);
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+            &MainWindow::openFirstMenu);
 }
 
 void MainWindow::applyCaption() {
@@ -217,6 +238,7 @@ void MainWindow::onUnload() {
     // Every other window still loaded goes too, in load order.
     for (Form* form : Form::loadedForms())
         if (form != this) form->unload();
+    readablecopy::removeAll();
 }
 
 void MainWindow::updateMinimumSize() {
@@ -367,7 +389,7 @@ void MainWindow::pickRecipient() {
 }
 
 void MainWindow::updateByteCount() {
-    byteCounter->setText(QString::number(bodyBox->measuredCount()));
+    byteCounter->setFigure(QString::number(bodyBox->measuredCount()));
 }
 
 void MainWindow::restoreBodyColour() {
@@ -384,7 +406,8 @@ void MainWindow::openAddressBook() {
     showLinkedModal(mainWindowLinks().addressBookWindow);
 }
 void MainWindow::showLog() {
-    ui::openInEditor(appState().logPath);
+    // The log stays in code page 932; the desktop's editor reads UTF-8.
+    if (const auto copy = readablecopy::make(appState().logPath)) ui::openInEditor(*copy);
 }
 
 void MainWindow::showHelp() {
@@ -393,4 +416,8 @@ void MainWindow::showHelp() {
 
 void MainWindow::showAbout() {
     showLinkedModal(mainWindowLinks().aboutBox);
+}
+
+void MainWindow::openFirstMenu() {
+    menuBar->setActiveAction(mainMenu->menuAction());
 }

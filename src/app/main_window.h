@@ -12,6 +12,7 @@
 class BodyEdit;
 class DirectInputLineEdit;
 class EtchedLine;
+class FigureBox;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -35,7 +36,7 @@ public:
     EtchedLine* middleShadowLine;
     EtchedLine* middleHighlightLine;
     QLabel* byteCounterCaption;
-    QLabel* byteCounter;
+    FigureBox* byteCounter;
     QPushButton* copyButton;
     QPushButton* clearButton;
     QPushButton* exitButton;
@@ -72,6 +73,8 @@ public:
     void showLog();
     void showHelp();
     void showAbout();
+    // F10: the menu bar's first menu opens.
+    void openFirstMenu();
 
 protected:
     void onLoad() override;

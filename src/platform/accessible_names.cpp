@@ -53,9 +53,9 @@ void nameControls(QWidget* root) {
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             w->setAccessibleName(plain(group->title()));
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (!label->text().isEmpty())
-                w->setAccessibleName(plain(label->text()));
-            else if (!label->pixmap().isNull()) // the program's icon is its only picture
+            // A label with a text is named by that text as it stands, also after it changes;
+            // a name set here would keep the text it had at load.
+            if (label->text().isEmpty() && !label->pixmap().isNull())
                 w->setAccessibleName(QGuiApplication::applicationDisplayName());
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractScrollArea*>(w)) {
             if (qobject_cast<QLineEdit*>(w->parentWidget())) continue;

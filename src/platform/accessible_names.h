@@ -7,7 +7,8 @@ namespace accessiblenames {
 
 // Names every control under root that has no name yet: a button, check box or option by its
 // caption, a frame by its title, a text box or list by the label that stands to its left on the
-// same row (or just above it), a label by its own text and a picture by the program's name.
+// same row (or just above it) and a picture by the program's name. A label with a text needs no
+// name: screen readers read its text as it stands.
 void nameControls(QWidget* root);
 
 } // namespace accessiblenames

@@ -12,3 +12,13 @@ QLabel* makeAutoSizeLabel(const QString& caption, int left, int top, QWidget* pa
     label->adjustSize();
     return label;
 }
+
+void fitLabelBefore(QLabel* label, int x) {
+    QFont font = label->font();
+    // No closer than 85 %: further on, the characters would touch.
+    for (int spacing = 99; label->geometry().right() >= x && spacing >= 85; --spacing) {
+        font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        label->setFont(font);
+        label->adjustSize();
+    }
+}

@@ -50,7 +50,9 @@ void openInEditor(const QString& path) {
         editorHook()(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        messageBox(QStringLiteral("次のファイルを開くプログラムが見つかりません。\n") + path +
+                   QStringLiteral("\n\nxdg-utils がインストールされているか確かめてください。"));
 }
 
 void setMessageBoxHook(MessageBoxHook hook) {

@@ -16,7 +16,8 @@ void beep();
 // Plain text on the clipboard.
 void setClipboardText(const QString& text);
 
-// Opens a file in the desktop's text editor without waiting; the path is passed whole.
+// Opens a file in the desktop's text editor without waiting; the path is passed whole. When the
+// desktop has no way to open files (no launcher installed), a message box says so.
 void openInEditor(const QString& path);
 
 // Test seams: while a hook is set it replaces the real effect.

@@ -7,6 +7,7 @@
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
+#include "platform/option_group.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -44,11 +45,17 @@ template <typename Widget>
 Widget* make(const QString& caption, int left, int top, int width, int height, QWidget* parent) {
     auto* widget = new Widget(caption, parent);
     QRect geometry = twips::rect(left, top, width, height);
-    // This style draws a wider indicator than the design's; an option or box grows to the right
-    // rather than cut its caption.
-    if constexpr (!std::is_same_v<Widget, QGroupBox>) {
+    // This style draws a wider and taller indicator than the design's; an option or box grows
+    // to the right rather than cut its caption, and about its row rather than cut its indicator.
+    // Buttons keep their design size.
+    if constexpr (std::is_same_v<Widget, QRadioButton> || std::is_same_v<Widget, QCheckBox>) {
         widget->ensurePolished(); // the frame's style sheet reaches the size hint only then
-        geometry.setWidth(qMax(geometry.width(), widget->sizeHint().width()));
+        const QSize hint = widget->sizeHint();
+        geometry.setWidth(qMax(geometry.width(), hint.width()));
+        if (hint.height() > geometry.height()) {
+            const int grow = hint.height() - geometry.height();
+            geometry.adjust(0, -(grow / 2), 0, grow - grow / 2);
+        }
     }
     widget->setGeometry(geometry);
     if constexpr (std::is_same_v<Widget, QGroupBox>)
@@ -181,6 +188,13 @@ EnvironmentDialog::EnvironmentDialog() {
                         logMessageCheck};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // One group per frame, each entered by Tab at its selected option.
+    makeOptionGroup({noLimitOption, customLimitOption, iModeOption, jPhoneOption, tuKaOption,
+                     cdmaOneOption, hOption, docomoPhsOption, astelOption, jSkyOption},
+                    this);
+    makeOptionGroup({lineBreaksIgnoredOption, lineBreaksCountedOption}, this);
+    makeOptionGroup({keepLogOption, noLogOption}, this);
 
     // Selecting an option by mouse or arrow keys runs its click behaviour.
     auto onSelect = [this](QRadioButton* option, void (EnvironmentDialog::*handler)()) {

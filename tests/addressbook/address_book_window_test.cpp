@@ -132,6 +132,21 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
     EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
 }
 
+// On a first run nothing places the main window before the book loads: the window system puts
+// it somewhere once shown, and the book's first opening stands level with it there.
+TEST_F(AddressBookWindowTest, WithNoStoredPlacementTheFirstOpeningPlacesAgainstTheMainWindowThen) {
+    auto* main = new MainWindow;
+    main->load();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->move(QPoint(420, 260)); // where the window system put it
+    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
+                                             [&](AddressBookWindow* shown) {
+                                                 expectPlacedAgainst(shown, Place(main));
+                                                 shown->closeButton->click();
+                                             }));
+}
+
 TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusTheList) {
     const struct {
         const char* name;

@@ -7,23 +7,32 @@
 #include "platform/codepage.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
+#include "platform/figure_box.h"
 #include "platform/fonts.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
+#include "platform/ui_services.h"
 #include "send/curl_library.h"
 #include "send/mail_transport.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -85,7 +94,8 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     EXPECT_EQ(f->sendButton->accessibleName(), "送信");
     for (QWidget* w : f->client->findChildren<QWidget*>()) {
         if (qobject_cast<EtchedLine*>(w) || w->parentWidget() != f->client) continue;
-        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+            << w->metaObject()->className();
     }
 }
 
@@ -115,6 +125,30 @@ TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
             << "focus went to " << QApplication::focusWidget()->metaObject()->className();
     }
     EXPECT_FALSE(f->bodyBox->toPlainText().contains('\t'));
+}
+
+TEST_F(MainWindowTest, F10OpensTheFirstMenuAndEnterPressesTheFocusedButton) {
+    MainWindow* f = start();
+    QTest::keyClick(f->bodyBox, Qt::Key_F10);
+    EXPECT_TRUE(f->mainMenu->isVisible());
+    EXPECT_EQ(f->menuBar->activeAction(), f->mainMenu->menuAction());
+    QTest::keyClick(f->mainMenu, Qt::Key_Escape);
+    QTest::keyClick(f->menuBar, Qt::Key_Escape);
+
+    f->subjectBox->setText("件名");
+    f->clearButton->setFocus();
+    QTest::keyClick(f->clearButton, Qt::Key_Return);
+    EXPECT_TRUE(f->subjectBox->text().isEmpty()) << "Enter pressed 全消去";
+    EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
+}
+
+// Qt's own texts, such as the body's context menu, are in the window's language.
+TEST_F(MainWindowTest, QtsOwnTextsAreJapanese) {
+    MainWindow* f = start();
+    std::unique_ptr<QMenu> menu(f->bodyBox->createStandardContextMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_TRUE(menu->actions().first()->text().startsWith(QStringLiteral("元に戻す")))
+        << menu->actions().first()->text().toStdString();
 }
 
 TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
@@ -452,6 +486,43 @@ TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {
     EXPECT_TRUE(boxes.boxes[0].text.contains(dir.file("korinto.ini")));
     EXPECT_EQ(dir.read("korinto.dat"), "\r\n") << "shut-down carries on with the body";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "a temporary file was left";
+}
+
+// ログの表示 hands the desktop's editor a copy it can read; the real launcher is tried on an X
+// display (tests/gui), since the offscreen platform launches nothing.
+TEST_F(MainWindowTest, TheLogOpensAsAPrivateReadOnlyUtf8CopyAndStaysAsItWas) {
+    const QByteArray log = sjis("Date   : 2026/12/22 1:37:21\r\nTo     : 山田@example.jp\r\n"
+                                "Message: \r\n～ﾃｽﾄ\r\n");
+    dir.write("mail.log", log);
+    MainWindow* f = start();
+    EditorSpy editor;
+    f->logAction->trigger();
+    ASSERT_EQ(editor.paths.size(), 1);
+    const QFileInfo copy(editor.paths[0]);
+    EXPECT_EQ(copy.fileName(), "mail.log");
+    EXPECT_NE(copy.absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    // The mode bits (not what this user, perhaps root, may do).
+    const auto mode = [](const QFileInfo& info) { return info.permissions() & 0x7077; };
+    EXPECT_EQ(mode(copy), QFileDevice::ReadOwner) << "read-only, its owner's alone";
+    EXPECT_EQ(mode(QFileInfo(copy.absolutePath())),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile in(copy.absoluteFilePath());
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(in.readAll()).toStdString(),
+              QStringLiteral("Date   : 2026/12/22 1:37:21\nTo     : 山田@example.jp\n"
+                             "Message: \n～ﾃｽﾄ\n")
+                  .toStdString());
+    EXPECT_EQ(dir.read("mail.log"), log) << "the log keeps its code page 932 bytes";
+
+    // A second look shows the log as it is then; a log deleted meanwhile shows empty.
+    QFile::remove(dir.file("mail.log"));
+    f->logAction->trigger();
+    ASSERT_EQ(editor.paths.size(), 2);
+    EXPECT_EQ(QFileInfo(editor.paths[1]).size(), 0);
+    EXPECT_FALSE(dir.exists("mail.log"));
+
+    f->exitProgram();
+    EXPECT_FALSE(QFileInfo::exists(copy.absolutePath())) << "the copy goes at shut-down";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "platform/figure_box.h"
 #include "support/test_support.h"
 
 #include <QApplication>

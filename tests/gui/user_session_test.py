@@ -2,9 +2,13 @@
 
   user_session_test.py --exe KORINTO --help-file korinto.txt --peer smtp_peer.py --out DIR
 
-Starts Xvfb, openbox and a local SMTP sink, runs the program from a fresh folder, writes and
-sends a message through its windows with xdotool, closes it through the window manager, checks
-what arrived and what the program left on disk, then starts it again to see what it restored.
+Starts Xvfb, openbox, a session bus and a local SMTP sink, runs the program from a fresh folder,
+writes and sends a message through its windows with xdotool, closes it through the window
+manager, checks what arrived and what the program left on disk, then starts it again to see what
+it restored. On the way it reads the windows as a screen reader does (AT-SPI): the counter's
+figure and its change events, the main window's role, the option groups' Tab stops; it opens the
+log through the desktop's launcher with a stub editor, and a third run without any launcher must
+say so.
 Exits 0 on success, 1 on a failure (with a screenshot in DIR), 77 when no X tools are there.
 """
 import argparse
@@ -121,7 +125,7 @@ def read_line(stream, timeout, what):
     ready, _, _ = select.select([stream], [], [], timeout)
     if not ready:
         raise Failure("no answer from " + what)
-    line = os.read(stream.fileno(), 100).decode().strip()
+    line = os.read(stream.fileno(), 1000).decode().strip()
     if not line:
         raise Failure(what + " ended before it answered")
     return line
@@ -135,6 +139,7 @@ class Display:
         self.processes = processes
         self.workdir = workdir
         self.name = None
+        self.bus = None
 
     def start(self):
         reader, writer = os.pipe()
@@ -198,8 +203,22 @@ class Display:
         self.run(["xkbcomp", "-w", "0", path, self.name])
 
     def env(self):
-        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.name,
-                "HOME": self.workdir, "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.name,
+               "HOME": self.workdir, "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
+        if self.bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
+        return env
+
+    def start_session_bus(self):
+        """A session bus of the test's own, over which the accessibility bus is started."""
+        reader, writer = os.pipe()
+        self.processes.start(["dbus-daemon", "--session", "--nofork",
+                              "--print-address=%d" % writer], pass_fds=(writer,),
+                             env=self.env(), stdout=subprocess.DEVNULL)
+        os.close(writer)
+        with os.fdopen(reader) as address:
+            self.bus = read_line(address, 15, "dbus-daemon")
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus
 
     def run(self, args, check=True, timeout=10):
         try:
@@ -312,10 +331,12 @@ class Program:
         self.process = None
         self.log = os.path.join(display.workdir, "program-stderr.log")
 
-    def start(self, caption):
+    def start(self, caption, extra_env=None):
         runtime = os.path.join(self.display.workdir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = dict(self.display.env(), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        env = dict(self.display.env(), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.update(extra_env or {})
         # A sanitizer build's settings (its suppressions) reach the program too.
         env.update({k: v for k, v in os.environ.items()
                     if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")})
@@ -343,6 +364,79 @@ class Program:
     def read(self, name):
         with open(os.path.join(self.folder, name), "rb") as f:
             return f.read()
+
+
+# ---------------------------------------------------------------- the accessibility bus
+
+
+class Accessibility:
+    """The program as a screen reader sees it over AT-SPI, and the events it sends."""
+
+    def __init__(self):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, GLib
+        self.Atspi, self.GLib = Atspi, GLib
+        self.events = []
+        self.listener = Atspi.EventListener.new(self._heard)
+        self.listener.register("object:text-changed")
+
+    def _heard(self, event):
+        try:
+            name = event.source.get_name()
+        except Exception:
+            name = None
+        self.events.append((event.type, name))
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        context = self.GLib.MainContext.default()
+        while time.monotonic() < deadline:
+            if not context.iteration(False):
+                time.sleep(0.02)
+
+    def application(self):
+        desktop = self.Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app and (app.get_name() or "").lower() == "korinto":
+                return app
+        return None
+
+    def descendants(self, node, depth=0):
+        if node is None or depth > 12:
+            return
+        yield node
+        for i in range(node.get_child_count()):
+            yield from self.descendants(node.get_child_at_index(i), depth + 1)
+
+    def find(self, predicate, timeout=10):
+        def look():
+            for node in self.descendants(self.application()):
+                try:
+                    if predicate(node):
+                        return node
+                except Exception:
+                    pass
+            return None
+        return wait_for("an accessible object", look, timeout, interval=0.1)
+
+    def named(self, name, timeout=10):
+        return self.find(lambda n: n.get_name() == name, timeout)
+
+    def focused(self, timeout=5):
+        focused = self.Atspi.StateType.FOCUSED
+        return self.find(lambda n: n.get_state_set().contains(focused), timeout)
+
+    def text_of(self, node):
+        text = node.get_text_iface()
+        return text.get_text(0, text.get_character_count()) if text else None
+
+    def is_checked(self, node):
+        return node.get_state_set().contains(self.Atspi.StateType.CHECKED)
+
+    def role(self, node):
+        return node.get_role_name()
 
 
 # ---------------------------------------------------------------- checks
@@ -429,6 +523,8 @@ def check_message(checks, peer_script, sink_dir, port, body):
 def session(args, processes, display, checks):
     workdir = display.workdir
     display.start()
+    display.start_session_bus()
+    a11y = Accessibility()
     display.put_on_keyboard(SUBJECT + OWN_NAME + "".join(BODY_LINES) + LONG_TEXT + TAIL_TEXT)
 
     peer_dir = os.path.join(workdir, "received")
@@ -461,10 +557,22 @@ def session(args, processes, display, checks):
     display.type(BODY_LINES[1])
     body = "\r\n".join(BODY_LINES)
 
+    # A screen reader reads the counter's figure under its name and hears it change; the main
+    # window is a frame, not a dialog.
+    counter = a11y.named("現在のバイト数")
+    wait_for("the counter's figure on the accessibility bus",
+             lambda: a11y.text_of(counter) == str(cp932_count(body)), 5)
+    a11y.pump(1.0)
+    checks.true("the counter sent no text change event: %r" % a11y.events[-6:],
+                any(t.startswith("object:text-changed") and n == "現在のバイト数"
+                    for t, n in a11y.events))
+    checks.equal("the main window's role", a11y.role(a11y.named(CAPTION_FIRST)), "frame")
+
     display.open_menu_item(CAPTION_FIRST, 1, "Korinto - 環境設定")
-    # i-mode is two below しない; then the line-break group, OK, キャンセル, and 残す.
+    # i-mode is two below しない; then the line-break group, OK, キャンセル, and the log group at
+    # its selected 残さない, from which Left selects 残す.
     display.key("Down", "Down")
-    display.key("Tab", "Tab", "Tab", "Tab", "space")
+    display.key("Tab", "Tab", "Tab", "Tab", "Left")
     display.key("Tab", "space", "Tab", "space", "Tab", "space", "Tab", "space")
     display.key("Return")
     display.expect_active(CAPTION_IMODE)
@@ -513,8 +621,34 @@ def session(args, processes, display, checks):
     checks.equal("files in the program's folder", sorted(os.listdir(folder)),
                  ["korinto", "korinto.dat", "korinto.ini", "korinto.txt", "mail.log"])
 
-    # Second run: what the program restored.
-    program.start(CAPTION_IMODE)
+    # Second run: what the program restored, and the desktop's launcher with an editor of the
+    # test's own for text files.
+    editor_output = os.path.join(workdir, "editor-received")
+    program.start(CAPTION_IMODE, stub_editor(workdir, editor_output))
+
+    # F10 opens the menu; each option group is entered at its selected option (i-mode, the
+    # line breaks' しない, 残す); Enter presses the focused キャンセル.
+    display.key("F10", "Down", "Return")
+    display.expect_active("Korinto - 環境設定")
+    expect_focus(a11y, checks, "i-mode (250文字)", "the dialog opens")
+    display.key("Tab")
+    expect_focus(a11y, checks, "しない", "Tab into the line-break group")
+    display.key("Tab", "Tab", "Tab")
+    expect_focus(a11y, checks, "残す", "Tab into the log group")
+    display.key("shift+Tab", "Return")
+    display.expect_active(CAPTION_IMODE)
+
+    # ログの表示 opens a UTF-8 copy of the log in the desktop's editor.
+    display.key("F10", "Down", "Down", "Down", "Down", "Return")
+    try:
+        wait_for("the editor to be given the log", lambda: os.path.exists(editor_output), 15)
+        with open(editor_output, "rb") as f:
+            checks.equal("the log as the editor reads it", f.read(),
+                         program.read("mail.log").decode("cp932").replace("\r\n", "\n")
+                         .encode("utf-8"))
+    except Failure as e:
+        checks.failures.append(str(e))
+    display.expect_active(CAPTION_IMODE)
     display.key("Tab", "Tab", "Tab", "Tab", "space")  # body, recipient, subject, 送信, コピー
     # The clipboard carries the desktop's line feeds.
     copied = body.replace("\r\n", "\n")
@@ -530,8 +664,59 @@ def session(args, processes, display, checks):
     for number, (got, want) in enumerate(zip(second, ini.decode("cp932").split("\r\n")), 1):
         checks.equal("korinto.ini line %d after a second run that changed nothing" % number,
                      got, want)
+
+    # Third run, on a desktop that has no launcher: ヘルプ says so.
+    no_tools = os.path.join(workdir, "no-tools")
+    os.mkdir(no_tools)
+    program.start(CAPTION_IMODE, {"PATH": no_tools})
+    display.key("F10", "Right", "Return")  # the help menu opens at its first entry
+    try:
+        display.expect_active("Korinto")
+        a11y.find(lambda n: "開くプログラムが見つかりません" in (n.get_name() or ""), 5)
+        display.key("Return")
+    except Failure as e:
+        checks.failures.append("no message without a launcher: " + str(e))
+    display.expect_active(CAPTION_IMODE)
+    display.key("alt+F4")
+    program.wait_ended()
     peer.stdin.close()
     checks.equal("messages received", sorted(os.listdir(peer_dir)), ["1.eml", "1.json"])
+
+
+def stub_editor(workdir, output):
+    """The environment in which the desktop's text editor is a script that copies what it gets."""
+    script = os.path.join(workdir, "stub-editor.sh")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\ncat "$1" > "%s.part" && mv "%s.part" "%s"\n' % (output, output, output))
+    os.chmod(script, 0o700)
+    config = os.path.join(workdir, "config")
+    applications = os.path.join(workdir, "data", "applications")
+    os.makedirs(config, exist_ok=True)
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "stub-editor.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Stub editor\nExec=%s %%f\n"
+                "MimeType=text/plain;\n" % script)
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\ntext/plain=stub-editor.desktop\n"
+                "text/x-log=stub-editor.desktop\n")
+    return {"XDG_CONFIG_HOME": config, "XDG_DATA_HOME": os.path.join(workdir, "data")}
+
+
+def expect_focus(a11y, checks, name, what):
+    """The focus is on the option of that name, and it is the selected one."""
+    focused = a11y.Atspi.StateType.FOCUSED
+    try:
+        node = a11y.find(lambda n: n.get_state_set().contains(focused) and n.get_name() == name,
+                         5)
+    except Failure:
+        try:
+            now = a11y.focused(1).get_name()
+        except Failure:
+            now = None
+        checks.failures.append("%s: the focus is on %r, not on %r" % (what, now, name))
+        return
+    checks.true("%s: the focused %r is not the selected option" % (what, name),
+                a11y.is_checked(node))
 
 
 def clipboard(display, previous, timeout):
@@ -554,7 +739,8 @@ def main():
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
-    missing = [tool for tool in ("Xvfb", "openbox", "xdotool") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "dbus-daemon")
+               if not shutil.which(tool)]
     if missing:
         print("SKIP: not installed: " + ", ".join(missing))
         return SKIP

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -17,7 +18,10 @@ int writeLayouts(const QString& path) {
     QJsonObject all;
     for (const QString& name : hidpi::windowNames) {
         TempAppDir dir;
-        if (Form* form = hidpi::open(name)) all.insert(name, hidpi::layoutOf(*form));
+        if (Form* form = hidpi::open(name)) {
+            all.insert(name + "@cutOff", QJsonArray::fromStringList(hidpi::cutOff(*form)));
+            all.insert(name, hidpi::layoutOf(*form));
+        }
     }
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return 1;

@@ -170,7 +170,34 @@ std::optional<QString> buttonCutOff(const QAbstractButton& button) {
         flags = Qt::AlignLeft | Qt::AlignVCenter;
     }
     const QRect room = button.style()->subElementRect(contents, &option, &button);
+    if (contents != QStyle::SE_PushButtonContents) {
+        // The box or circle that shows the choice is whole too.
+        const QRect indicator = button.style()->subElementRect(
+            contents == QStyle::SE_CheckBoxContents ? QStyle::SE_CheckBoxIndicator
+                                                    : QStyle::SE_RadioButtonIndicator,
+            &option, &button);
+        if (!button.rect().contains(indicator))
+            return QStringLiteral("its indicator at %1 is cut by its %2")
+                .arg(rectText(indicator), sizeText(button.size()));
+    }
     return inkOutside(button, button.text(), room, flags | Qt::TextShowMnemonic);
+}
+
+// A label that runs under a neighbour of the same parent: its text is hidden there.
+std::optional<QString> labelUnderNeighbour(const QLabel& label) {
+    if (label.text().isEmpty() || !label.parentWidget()) return std::nullopt;
+    for (const QWidget* other :
+         label.parentWidget()->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == &label || !other->isVisible() || other->isWindow() ||
+            other->height() <= 2) // the etched lines run across whole rows
+            continue;
+        if (other->geometry().intersects(label.geometry()))
+            return QStringLiteral("at %1 runs under %2 at %3")
+                .arg(rectText(label.geometry()),
+                     QString::fromLatin1(other->metaObject()->className()),
+                     rectText(other->geometry()));
+    }
+    return std::nullopt;
 }
 
 // The style sizes a frame's title to its text; the title is whole when it lies inside the frame.
@@ -285,9 +312,10 @@ QStringList cutOff(const QWidget& window) {
                                   .arg(w->y())
                                   .arg(sizeText(w->size()), sizeText(parent->size()));
         std::optional<QString> text;
-        if (const auto* label = qobject_cast<const QLabel*>(w))
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
             text = labelCutOff(*label);
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            if (!text) text = labelUnderNeighbour(*label);
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
             text = buttonCutOff(*button);
         else if (const auto* box = qobject_cast<const QGroupBox*>(w))
             text = groupBoxCutOff(*box);

@@ -1,6 +1,7 @@
 // Accessible names come from captions and from the label beside each box.
 #include "platform/accessible_names.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,8 +36,14 @@ TEST(AccessibleNames, CaptionsAndNeighbouringLabelsNameTheControls) {
     EXPECT_EQ(send->accessibleName(), "送信");
     EXPECT_EQ(frame->accessibleName(), "ログファイル：");
     EXPECT_EQ(check->accessibleName(), "日付");
-    EXPECT_EQ(toLabel->accessibleName(), "送信先：");
     EXPECT_EQ(named->accessibleName(), "keep") << "a name given by hand stays";
+    // A label is read by its text as it stands, also after it changes.
+    const auto nameOf = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf(toLabel), "送信先：");
+    toLabel->setText("文字(24Bytes)");
+    EXPECT_EQ(nameOf(toLabel), "文字(24Bytes)");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/twips.h"
 #include "support/test_support.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -89,6 +90,47 @@ TEST(FormRuntime, EscapePressesOnlyTheCancelButton) {
     form->setCancelButton(cancel);
     QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_EQ(clicks, 1);
+    unloadAllForms();
+}
+
+// Buttons placed in a panel, as the main window and the address book have them, answer no Enter
+// by themselves.
+TEST(FormRuntime, EnterPressesTheFocusedButtonElseOnlyTheDefaultOne) {
+    QStringList log;
+    auto* form = new Probe(&log);
+    auto* panel = new QWidget(form);
+    auto* box = new QLineEdit(panel);
+    auto* first = new QPushButton("first", panel);
+    auto* second = new QPushButton("second", panel);
+    QStringList clicked;
+    for (QPushButton* b : {first, second}) {
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [&clicked, b] { clicked << b->text(); });
+    }
+    form->showModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+    struct Case {
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QPushButton* defaultButton;
+        QStringList expected;
+    } cases[] = {
+        {second, Qt::Key_Return, Qt::NoModifier, nullptr, {"second"}},
+        {first, Qt::Key_Enter, Qt::KeypadModifier, nullptr, {"first"}},
+        {first, Qt::Key_Return, Qt::NoModifier, second, {"first"}},
+        {box, Qt::Key_Return, Qt::NoModifier, nullptr, {}},
+        {box, Qt::Key_Return, Qt::NoModifier, second, {"second"}},
+        {first, Qt::Key_Return, Qt::ControlModifier, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        clicked.clear();
+        second->setDefault(c.defaultButton == second);
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key, c.modifiers);
+        EXPECT_EQ(clicked, c.expected) << "focus on " << c.focus->metaObject()->className();
+    }
     unloadAllForms();
 }
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -148,7 +149,11 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     {
         EditorSpy editor;
         main->logAction->trigger();
-        EXPECT_EQ(editor.paths, QStringList{dir.file("mail.log")});
+        // The editor is given a UTF-8 copy of the log, with the desktop's line feeds.
+        ASSERT_EQ(editor.paths.size(), 1);
+        QFile copy(editor.paths[0]);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), sendLogRecord(s, QString()).replace("\r\n", "\n").toUtf8());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
 

@@ -5,13 +5,16 @@
 #include "app/main_window.h"
 #include "counter/body_edit.h"
 #include "platform/direct_input_line_edit.h"
+#include "platform/figure_box.h"
 #include "platform/twips.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -75,10 +78,17 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
             twips::rect(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height());
         const QRect actual = p.widget->geometry();
         const QString name = p.widget->property("text").toString();
-        EXPECT_EQ(actual.topLeft(), design.topLeft()) << qPrintable(name);
-        EXPECT_EQ(actual.height(), design.height()) << qPrintable(name);
-        // Options and boxes may grow to the right so that their captions are not cut.
+        EXPECT_EQ(actual.left(), design.left()) << qPrintable(name);
+        if (qobject_cast<QPushButton*>(p.widget) || qobject_cast<QGroupBox*>(p.widget) ||
+            qobject_cast<QLineEdit*>(p.widget)) {
+            EXPECT_EQ(actual, design) << qPrintable(name);
+            continue;
+        }
+        // Options and boxes may grow to the right so that their captions are not cut, and about
+        // their row so that their indicators are not.
         EXPECT_GE(actual.width(), design.width()) << qPrintable(name);
+        EXPECT_GE(actual.height(), design.height()) << qPrintable(name);
+        EXPECT_LE(qAbs(actual.center().y() - design.center().y()), 1) << qPrintable(name);
     }
     for (QWidget* option :
          {(QWidget*)f->iModeOption, (QWidget*)f->cdmaOneOption, (QWidget*)f->logAddressCheck})
@@ -127,6 +137,35 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
     }
     QTest::keyClick(f, Qt::Key_Escape);
     EXPECT_TRUE(f->isLoaded()) << "no button answers Escape";
+}
+
+// Opened with options other than each group's first selected, the focus and every Tab land on
+// the selected option of a group, never on an unselected one that Space would select.
+TEST_F(EnvironmentDialogTest, TabEntersEachGroupAtItsSelectedOption) {
+    AppState& s = appState();
+    s.carrier = QStringLiteral("J-Phone");
+    s.countLineBreaks = true;
+    s.logOutput = false;
+    EnvironmentDialog* f = open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    EXPECT_EQ(QApplication::focusWidget(), f->jPhoneOption) << "the first Tab stop";
+    const QList<QWidget*> order = {f->lineBreaksCountedOption, f->okButton, f->cancelButton,
+                                   f->noLogOption, f->jPhoneOption};
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "focus went to "
+            << qPrintable(QApplication::focusWidget()->property("text").toString());
+    }
+    // An arrow key selects the next option, and the Tab stop goes with it.
+    QTest::keyClick(f->jPhoneOption, Qt::Key_Down);
+    EXPECT_TRUE(f->tuKaOption->isChecked());
+    f->okButton->setFocus();
+    QTest::keyClick(f->okButton, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), f->tuKaOption);
+    f->cancel();
 }
 
 TEST_F(EnvironmentDialogTest, TopLevelWithTheMainWindowAndCentredAcrossIt) {
@@ -246,6 +285,11 @@ TEST_F(EnvironmentDialogTest, ByteLabelFollowsTheCustomBox) {
         typeText(f->customFigureBox, QString::fromUtf8(c.text));
         EXPECT_EQ(f->customByteLabel->text().toStdString(), c.caption) << c.text;
         EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint()) << c.text;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(f->customByteLabel)
+                      ->text(QAccessible::Name)
+                      .toStdString(),
+                  c.caption)
+            << "screen readers read the caption as it stands";
     }
 }
 

@@ -1,0 +1,82 @@
+// The figure box: every figure whole inside its border, drawn in the figure's colour on its own
+// background, the border in the window's line colour; read by screen readers with its changes.
+#include "platform/figure_box.h"
+
+#include "platform/fonts.h"
+#include "platform/twips.h"
+
+#include <QAccessible>
+#include <QImage>
+#include <QWidget>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The box as the main window has it: 780 x 315 twips, 12 point bold, red on a light face.
+struct Counter {
+    QWidget window;
+    FigureBox* box = new FigureBox(QStringLiteral("0"), &window);
+    Counter() {
+        box->setGeometry(twips::rect(0, 0, 780, 315));
+        box->setDesignFont(fonts::japanese(12, true));
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box->setAutoFillBackground(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        palette.setColor(QPalette::Window, QColor(240, 240, 240));
+        box->setPalette(palette);
+    }
+};
+
+// The columns and rows that hold red pixels: where the figure's ink lies.
+QRect redInk(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() < 120 && c.blue() < 120) ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+TEST(FigureBox, EveryFigureIsWholeInsideTheBorderOfAnUnchangedBox) {
+    Counter counter;
+    const QRect geometry = counter.box->geometry();
+    // Up to a body of gigabytes; 10000 and up once lost their first digit.
+    for (const char* figure : {"0", "500", "9999", "10000", "32766", "1300000", "2147483647"}) {
+        counter.box->setFigure(QString::fromLatin1(figure));
+        EXPECT_EQ(counter.box->geometry(), geometry) << figure;
+        const QImage image = counter.box->grab().toImage();
+        const QRect ink = redInk(image);
+        const QRect inside = QRect(QPoint(0, 0), image.size()).adjusted(1, 1, -1, -1);
+        ASSERT_FALSE(ink.isEmpty()) << figure;
+        // The figure stands against the right of the room inside the border; a figure too long
+        // for it would be clipped at the left edge of that room.
+        EXPECT_TRUE(inside.contains(ink) && ink.left() > inside.left())
+            << figure << ": ink " << ink.x() << ".." << ink.right() << " in 0.."
+            << image.width() - 1;
+        // Each digit takes its share: a figure twice as long is drawn about twice as wide.
+        EXPECT_GT(ink.width(), int(std::strlen(figure)) * 3) << figure;
+        // The border is a line of the window's text colour, not of the figure's red.
+        EXPECT_EQ(image.pixelColor(0, image.height() / 2),
+                  counter.window.palette().color(QPalette::WindowText))
+            << figure;
+    }
+    counter.box->setFigure(QStringLiteral("12"));
+    EXPECT_EQ(counter.box->font().pointSizeF(), 12.0) << "a short figure gets the design size";
+}
+
+TEST(FigureBox, ScreenReadersReadTheFigureAsTextUnderTheBoxName) {
+    Counter counter;
+    counter.box->setAccessibleName(QStringLiteral("現在のバイト数"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(counter.box);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->textInterface(), nullptr);
+    counter.box->setFigure(QStringLiteral("120"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("現在のバイト数"));
+    QAccessibleTextInterface* text = accessible->textInterface();
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("120"));
+}
+
+} // namespace
