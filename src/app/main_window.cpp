@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -213,8 +214,9 @@ void MainWindow::onLoad() {
         setParameter(0, 8192, 32796);
     applyCaption();
     bodyBox->setFocus();
-    // Files that exist but could not be read are named once, and left alone at the close.
-    reportUnreadableFiles();
+    // Files that exist but could not be read are named once, and left alone at the close. The
+    // boxes wait for the event loop, so that a quit signal meanwhile finds the program running.
+    QTimer::singleShot(0, this, [] { reportUnreadableFiles(); });
 }
 
 void MainWindow::onUnload() {
