@@ -16,10 +16,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -245,6 +247,27 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
     EXPECT_TRUE(boxes.boxes[0].text.contains(dir.file("korinto.dat")));
 }
 
+TEST_F(MainWindowTest, AFileThatCannotBeReadIsNamedAtStartAndLeftAloneAtTheClose) {
+    // A folder in a file's place exists but cannot be read as a file.
+    for (const char* name : {"korinto.ini", "korinto.dat", "address1.dat"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+    MessageBoxSpy boxes;
+    MainWindow* f = start();
+    QCoreApplication::processEvents();
+    QStringList expected;
+    for (const char* name : {"korinto.ini", "korinto.dat", "address1.dat"})
+        expected.append(
+            QStringLiteral("次のファイルを読み込めませんでした。この実行中の変更は保存されま"
+                           "せん。\n") +
+            dir.file(name));
+    EXPECT_EQ(boxes.texts(), expected);
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.title, QStringLiteral("Korinto - エラー"));
+    f->bodyBox->setText(QStringLiteral("本文"));
+    f->unload();
+    EXPECT_EQ(boxes.boxes.size(), expected.size()) << "the close tried to write them";
+}
+
 // The settings file as the main window reads it at start-up and writes it at shut-down.
 class MainWindowSettingsTest : public MainWindowTest {
 protected:
@@ -427,6 +450,79 @@ TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
     EXPECT_EQ(back.carrier, "NoLimit");
     EXPECT_EQ(back.maxCharacters, 250);
     EXPECT_EQ(back.logMessage, 0);
+}
+
+TEST_F(MainWindowSettingsTest, HandEditedFilesReadAndAreWrittenBackWithoutLoss) {
+    const QStringList base = {"Korinto ver 3.1", "",
+                              "[WindowState]",   "0",
+                              "[Top]",           "1500",
+                              "[Left]",          "3000",
+                              "[Height]",        "4800",
+                              "[Width]",         "7200",
+                              "[Terminal]",      "i-mode",
+                              "[intMaxString]",  "250",
+                              "[Enter]",         "True",
+                              "[SMTP Server]",   "smtp.example.jp",
+                              "[Mail Address]",  "me@example.jp",
+                              "[Name]",          QStringLiteral("山田"),
+                              "[Mail Subject]",  QStringLiteral("件名"),
+                              "[Log Output]",    "False",
+                              "[Log Date]",      "0",
+                              "[Log Address]",   "0",
+                              "[Log Subject]",   "0",
+                              "[Log Message]",   "0"};
+    const auto withLines = [&](std::initializer_list<std::pair<int, QString>> values) {
+        QStringList lines = base;
+        for (const auto& [number, value] : values)
+            lines[number - 1] = value;
+        return lines;
+    };
+    const auto joined = [](const QStringList& lines, const char* end) {
+        return cp932::encode(lines.join(QLatin1String(end)) + QLatin1String(end));
+    };
+    const QSize available = QGuiApplication::primaryScreen()->availableVirtualSize();
+    const QString maxHeight = QString::number(twips::fromPixels(available.height()));
+    const QString maxWidth = QString::number(twips::fromPixels(available.width()));
+    // The minimum as whole pixels cover it.
+    const auto shownMinimum = [](int twipsValue) {
+        return QString::number(twips::fromPixels(twips::toPixelsAtLeast(twipsValue)));
+    };
+    const QString minHeight = shownMinimum(MainWindow::minHeightTwips);
+    const QString minWidth = shownMinimum(MainWindow::minWidthTwips);
+    const QString longSubject(40000, u'件');
+    // A name an editor saved in another encoding: the invalid bytes go back as they came.
+    const QByteArray strangeName = QByteArray("\x8E\x52\xFF\xFE\x93\x63");
+
+    const struct {
+        const char* name;
+        QByteArray file;
+        QByteArray rewritten;
+    } cases[] = {
+        {"lf_line_ends", joined(base, "\n"), joined(base, "\r\n")},
+        {"lone_cr_line_ends", joined(base, "\r"), joined(base, "\r\n")},
+        {"bytes_not_in_the_code_page",
+         joined(base, "\r\n").replace(sjis(QStringLiteral("山田")), strangeName),
+         joined(base, "\r\n").replace(sjis(QStringLiteral("山田")), strangeName)},
+        {"a_size_past_the_desktop",
+         joined(withLines({{10, "2147483647"}, {12, "2147483647"}}), "\n"),
+         joined(withLines({{10, maxHeight}, {12, maxWidth}}), "\r\n")},
+        {"no_size", joined(withLines({{10, "0"}, {12, "-7200"}}), "\r\n"),
+         joined(withLines({{10, minHeight}, {12, minWidth}}), "\r\n")},
+        {"a_subject_longer_than_a_line_edit_holds", joined(withLines({{26, longSubject}}), "\r\n"),
+         joined(withLines({{26, longSubject}}), "\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("korinto.ini", c.file);
+        MainWindow* f = start();
+        EXPECT_EQ(appState().smtpServer, "smtp.example.jp");
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
+        f->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QByteArray written = dir.read("korinto.ini");
+        EXPECT_EQ(written.size(), c.rewritten.size());
+        EXPECT_TRUE(written == c.rewritten) << cp932::decode(written).left(200).toStdString();
+    }
 }
 
 TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {
