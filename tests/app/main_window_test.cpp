@@ -271,8 +271,8 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadIsNamedAtStartAndLeftAloneAtTheClose
 // The settings file as the main window reads it at start-up and writes it at shut-down.
 class MainWindowSettingsTest : public MainWindowTest {
 protected:
-    // A current file; value lines may be replaced by line number.
-    void writeIni(std::initializer_list<std::pair<int, QString>> values = {}) {
+    // The lines of a current file; value lines may be replaced by line number.
+    static QStringList iniLinesWith(std::initializer_list<std::pair<int, QString>> values = {}) {
         QStringList lines = {"Korinto ver 3.1", "",
                              "[WindowState]",   "0",
                              "[Top]",           "1500",
@@ -293,7 +293,10 @@ protected:
                              "[Log Message]",   "1"};
         for (const auto& [number, value] : values)
             lines[number - 1] = value;
-        dir.write("korinto.ini", textfile::encodeLines(lines));
+        return lines;
+    }
+    void writeIni(std::initializer_list<std::pair<int, QString>> values = {}) {
+        dir.write("korinto.ini", textfile::encodeLines(iniLinesWith(values)));
     }
     QStringList iniLines() const {
         return textfile::splitLines(cp932::decode(dir.read("korinto.ini")));
@@ -453,30 +456,8 @@ TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
 }
 
 TEST_F(MainWindowSettingsTest, HandEditedFilesReadAndAreWrittenBackWithoutLoss) {
-    const QStringList base = {"Korinto ver 3.1", "",
-                              "[WindowState]",   "0",
-                              "[Top]",           "1500",
-                              "[Left]",          "3000",
-                              "[Height]",        "4800",
-                              "[Width]",         "7200",
-                              "[Terminal]",      "i-mode",
-                              "[intMaxString]",  "250",
-                              "[Enter]",         "True",
-                              "[SMTP Server]",   "smtp.example.jp",
-                              "[Mail Address]",  "me@example.jp",
-                              "[Name]",          QStringLiteral("山田"),
-                              "[Mail Subject]",  QStringLiteral("件名"),
-                              "[Log Output]",    "False",
-                              "[Log Date]",      "0",
-                              "[Log Address]",   "0",
-                              "[Log Subject]",   "0",
-                              "[Log Message]",   "0"};
-    const auto withLines = [&](std::initializer_list<std::pair<int, QString>> values) {
-        QStringList lines = base;
-        for (const auto& [number, value] : values)
-            lines[number - 1] = value;
-        return lines;
-    };
+    const QStringList base = iniLinesWith();
+    const auto withLines = iniLinesWith;
     const auto joined = [](const QStringList& lines, const char* end) {
         return cp932::encode(lines.join(QLatin1String(end)) + QLatin1String(end));
     };
