@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 
 namespace {
-constexpr int answerTimeoutMs = 3000;
+// The running program answers from its event loop, which a long start-up (a full address book)
+// keeps busy for a while.
+constexpr int answerTimeoutMs = 10000;
 const QByteArray showRequest = QByteArrayLiteral("show\n");
 } // namespace
 

@@ -217,10 +217,10 @@ TEST_F(OneProgramPerFolder, TheFirstProgramKeepsItsDraftWhenASecondOneStarts) {
     QProcess first;
     ASSERT_TRUE(start(first, exe, environment()));
     ASSERT_TRUE(waitForQuitHandlers(first, 10000));
-    ASSERT_TRUE(writeFile(folder.filePath("korinto.dat"), draft.handWritten + "later\r\n"))
-        << "(the second start must not read or write this)";
     EXPECT_EQ(secondStart(), 0);
     ASSERT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(readFile(folder.filePath("korinto.dat")), draft.handWritten)
+        << "the second start wrote the draft";
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
     // The first program's own draft, as it was read at its start.
