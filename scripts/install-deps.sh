@@ -14,7 +14,8 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-gi gir1.2-glib-2.0 curl
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
-  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
+  dbus-daemon at-spi2-core gir1.2-atspi-2.0
+  dbus ibus ibus-mozc
   clang libclang-rt-14-dev
   appstream lintian man-db groff-base
 )

@@ -7,10 +7,14 @@
 #include "app/main_window.h"
 #include "app/main_window_links.h"
 #include "command_line.h"
+#include "platform/app_dir.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
+#include "platform/input_guard.h"
 #include "platform/qt_translation.h"
 #include "platform/quit_signals.h"
+#include "platform/single_instance.h"
+#include "platform/ui_services.h"
 #include "send/mail_transport.h"
 #include "send/send_window.h"
 #include "settings/environment_dialog.h"
@@ -40,6 +44,18 @@ void linkWindows() {
     links.setMailTransportParameter = mailtransport::setParameter;
 }
 
+// In front of the user, as the window was before it was minimised; a modal dialog stays above.
+void bringToFront(QWidget* window) {
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 } // namespace
 
 void requestQuit() {
@@ -58,6 +74,7 @@ void prepareApplication() {
     qttranslation::install();
     fonts::installSubstitutions();
     QApplication::setFont(fonts::japanese(9));
+    inputguard::install();
     linkWindows();
 }
 
@@ -86,8 +103,19 @@ int run(int argc, char** argv, ShownHook onShown) {
     QApplication::setWindowIcon(appicon::icon());
     prepareApplication();
 
+    // The files found beside a read-only executable go with the user to the data folder.
+    appdir::choose({QStringLiteral("korinto.ini"), QStringLiteral("korinto.dat"),
+                    QStringLiteral("address1.dat")});
+    FolderClaim claim(appdir::path());
+    if (!claim.isOwner()) {
+        // Another run holds the folder: it comes to the front, and this one touches nothing.
+        if (!claim.askOwnerToShow()) ui::messageBox(QStringLiteral("Korinto は既に実行中です。"));
+        return 0;
+    }
+
     auto* main = new MainWindow;
     mainWindow() = main;
+    QObject::connect(&claim, &FolderClaim::showRequested, main, [main] { bringToFront(main); });
     QObject::connect(main, &Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     quitsignals::install(requestQuit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {

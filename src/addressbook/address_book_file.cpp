@@ -3,7 +3,6 @@
 
 #include "app/saving.h"
 #include "platform/codepage.h"
-#include "platform/text_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,10 +37,13 @@ public:
         : text_(text) {}
 
     bool atEnd() const { return pos_ >= text_.size(); }
+    // Whether the last field ended its line (or the text), rather than at a comma.
+    bool endedLine() const { return endedLine_; }
 
     View next() {
         while (!atEnd() && isBlank(at()))
             ++pos_;
+        endedLine_ = true;
         if (atEnd()) return {};
         if (at() == u'"') return quoted();
         const qsizetype start = pos_;
@@ -71,8 +73,10 @@ private:
     }
 
     void passSeparator() {
+        endedLine_ = true;
         if (atEnd()) return;
         if (at() == u',') {
+            endedLine_ = false;
             ++pos_;
         } else if (at() == u'\r') {
             ++pos_;
@@ -84,6 +88,7 @@ private:
 
     View text_;
     qsizetype pos_ = 0;
+    bool endedLine_ = true;
 };
 
 // The first of the three bytes from p on, or end. A book is mostly field bytes between its few
@@ -116,19 +121,22 @@ EntryScanner::EntryScanner(QByteArrayView bytes)
     , end_(bytes.data() + bytes.size()) {}
 
 bool EntryScanner::next(EntrySpans& entry) {
-    if (pos_ >= end_) return false;
-    entry.name = field();
-    if (entry.name.length == 0) {
-        pos_ = end_; // an empty name ends the book
-        return false;
+    // A blank line, or a line whose name and address are both empty, holds no entry; the book
+    // goes on after it.
+    while (pos_ < end_) {
+        entry.name = field();
+        if (entry.name.length == 0 && endedLine_) continue;
+        entry.address = field();
+        if (entry.name.length == 0 && entry.address.length == 0) continue;
+        return true;
     }
-    entry.address = field();
-    return true;
+    return false;
 }
 
 FieldSpan EntryScanner::field() {
     while (pos_ < end_ && isBlank(uchar(*pos_)))
         ++pos_;
+    endedLine_ = true;
     if (pos_ >= end_) return {};
     const char* start;
     const char* stop;
@@ -153,7 +161,9 @@ FieldSpan EntryScanner::field() {
 }
 
 void EntryScanner::passSeparator() {
+    endedLine_ = true;
     if (pos_ >= end_) return;
+    endedLine_ = *pos_ != ',';
     if (*pos_ == '\r') {
         ++pos_;
         if (pos_ < end_ && *pos_ == '\n') ++pos_;
@@ -186,8 +196,9 @@ QList<Entry> parse(QStringView text) {
     FieldReader<QStringView> reader(text);
     while (!reader.atEnd()) {
         const QStringView name = reader.next();
-        if (name.isEmpty()) break;
+        if (name.isEmpty() && reader.endedLine()) continue;
         const QStringView address = reader.next();
+        if (name.isEmpty() && address.isEmpty()) continue;
         entries.append({name.toString(), address.toString()});
     }
     return entries;
@@ -256,7 +267,7 @@ QByteArray format(const QList<Entry>& entries) {
 }
 
 QList<Entry> read(const QString& path) {
-    const auto bytes = textfile::readBytes(path);
+    const auto bytes = readKeptFile(path);
     return bytes ? parseBytes(*bytes) : QList<Entry>{};
 }
 

@@ -27,7 +27,9 @@ TextFault textFault(QStringView text);
 // The entries of a book's text, read field by field without regard to lines. A quoted field
 // runs to its closing quote (or its line end when the quote is never closed); an unquoted one to
 // the next comma or line end, blanks around it dropped. Text after a closing quote up to the
-// separator is ignored. An empty name ends the book; a name at the very end gets an empty address.
+// separator is ignored. A blank line, an empty name alone on its line, and an entry whose name
+// and address are both empty are passed over; an entry with an empty name and an address is an
+// entry. A name at the very end gets an empty address.
 QList<Entry> parse(QStringView text);
 
 // The same from the file's code page 932 bytes; a field they do not spell in code page 932 keeps
@@ -60,6 +62,7 @@ private:
     const char* begin_;
     const char* pos_;
     const char* end_;
+    bool endedLine_ = true; // whether the last field ended its line, rather than at a comma
 };
 
 // The text of a field's bytes; each byte that is not code page 932 reads as U+FFFD.

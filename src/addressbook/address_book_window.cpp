@@ -4,6 +4,7 @@
 #include "addressbook/entry_dialogs.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/saving.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/icon.h"
@@ -57,7 +58,8 @@ void* mapLarge(std::size_t size) {
 // own in large pages, kept alive by memory; a small one is read as any file.
 std::optional<QByteArray> readBook(const QString& path, std::shared_ptr<char>& memory) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+    // A file that exists but cannot be read is remembered, and not saved over at the close.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return readKeptFile(path);
     const qint64 size = file.size();
     if (size < qint64(largePage / 4)) return textfile::readBytes(path);
     const std::size_t mapped = (std::size_t(size) + largePage - 1) & ~(largePage - 1);

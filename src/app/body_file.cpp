@@ -3,6 +3,8 @@
 
 #include "platform/codepage.h"
 
+#include <QStringDecoder>
+
 QString restoreBody(const QStringList& lines) {
     qsizetype first = 0;
     while (first < lines.size() && lines[first].isEmpty())
@@ -13,6 +15,15 @@ QString restoreBody(const QStringList& lines) {
         body += lines[i];
     }
     return body;
+}
+
+QString decodeBody(QByteArrayView bytes) {
+    QString text = cp932::decode(bytes);
+    if (!text.contains(QChar(0xFFFD))) return text;
+    // A body written by an editor of this desktop is UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString fromUtf8 = utf8.decode(bytes);
+    return utf8.hasError() ? text : fromUtf8;
 }
 
 QByteArray bodyFileContent(const QString& body) {

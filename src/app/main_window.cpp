@@ -14,6 +14,7 @@
 #include "platform/figure_box.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
+#include "platform/input_guard.h"
 #include "platform/labels.h"
 #include "platform/readable_copy.h"
 #include "platform/text_file.h"
@@ -25,10 +26,13 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -214,10 +218,12 @@ void MainWindow::onLoad() {
     s.countLineBreaks = false;
     s.settingsPath = appFilePath(QStringLiteral("korinto.ini"));
     s.logPath = appFilePath(QStringLiteral("mail.log"));
+    clearUnreadableFiles();
     readSettings();
 
     s.bodyPath = appFilePath(QStringLiteral("korinto.dat"));
-    if (const auto lines = textfile::readLines(s.bodyPath)) bodyBox->setText(restoreBody(*lines));
+    if (const auto bytes = readKeptFile(s.bodyPath))
+        bodyBox->setText(restoreBody(textfile::splitLines(decodeBody(*bytes))));
 
     s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
     if (Form* book = openLink(mainWindowLinks().addressBookWindow)) book->load();
@@ -229,10 +235,15 @@ void MainWindow::onLoad() {
         setParameter(0, 8192, 32796);
     applyCaption();
     bodyBox->setFocus();
+    // Files that exist but could not be read are named once, and left alone at the close. The
+    // boxes wait for the event loop, so that a quit signal meanwhile finds the program running.
+    QTimer::singleShot(0, this, [] { reportUnreadableFiles(); });
 }
 
 void MainWindow::onUnload() {
     const AppState& s = appState();
+    // Text still being composed is part of what the user typed.
+    inputguard::commitPendingPreedit();
     writeSettings();
     saveOrReport(s.bodyPath, bodyFileContent(bodyBox->text()));
     // Every other window still loaded goes too, in load order.
@@ -279,8 +290,13 @@ void MainWindow::readSettings() {
         settingsfile::clampEdge(stored->left.value_or(twipsLeft()), twips::screenWidth());
     if (stored->top || stored->left || top != twipsTop() || left != twipsLeft())
         moveTwips(left, top);
-    const int height = stored->height.value_or(twipsHeight());
-    const int width = stored->width.value_or(twipsWidth());
+    // A hand-edited size still gives a window that fits on the desktop and can be seen.
+    const QSize available = QGuiApplication::primaryScreen()->availableVirtualSize();
+    const int height =
+        settingsfile::boundSize(stored->height.value_or(twipsHeight()), minHeightTwips,
+                                twips::fromPixels(available.height()));
+    const int width = settingsfile::boundSize(stored->width.value_or(twipsWidth()), minWidthTwips,
+                                              twips::fromPixels(available.width()));
     if (stored->height || stored->width) {
         setTwipsHeight(height);
         setTwipsWidth(width);
@@ -292,6 +308,10 @@ void MainWindow::readSettings() {
         setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
     }
     settingsfile::applyTo(appState(), *stored);
+    settingsBytes_ = stored->keptBytes;
+    // A stored subject comes back whole, however long.
+    if (stored->subject && stored->subject->size() > subjectBox->maxLength())
+        subjectBox->setMaxLength(int(stored->subject->size()));
     if (stored->subject) subjectBox->setText(*stored->subject);
 }
 
@@ -303,7 +323,7 @@ void MainWindow::writeSettings() {
     // before it closes.
     const auto record =
         settingsfile::recordFrom(s, subjectBox->text(), stateValue, normalPlacement());
-    saveOrReport(s.settingsPath, settingsfile::content(record));
+    saveOrReport(s.settingsPath, settingsfile::content(record, settingsBytes_));
 }
 
 settingsfile::Placement MainWindow::normalPlacement() const {

@@ -101,4 +101,6 @@ private:
     std::optional<settingsfile::Placement> unseenPlacement_;
     // The frame around the window in its normal state, in pixels.
     QMargins normalMargins_;
+    // The settings file's lines that are not valid code page 932, written back as they were.
+    QHash<QString, QByteArray> settingsBytes_;
 };

@@ -1,6 +1,7 @@
 // Reading, writing and upgrading the settings file.
 #include "app/settings_file.h"
 
+#include "app/saving.h"
 #include "platform/codepage.h"
 #include "platform/conversions.h"
 #include "platform/text_file.h"
@@ -89,7 +90,8 @@ QStringList logSection() {
 
 QByteArray upgradeAppendix(const QByteArray& existing) {
     QByteArray out;
-    if (!existing.isEmpty() && !existing.endsWith("\r\n")) out.append("\r\n");
+    if (!existing.isEmpty() && !existing.endsWith('\n') && !existing.endsWith('\r'))
+        out.append("\r\n");
     out.append(textfile::encodeLines(logSection()));
     return out;
 }
@@ -128,8 +130,40 @@ QStringList lines(const Record& r) {
     };
 }
 
-QByteArray content(const Record& record) {
-    return textfile::encodeLines(lines(record));
+QByteArray content(const Record& record, const QHash<QString, QByteArray>& keptBytes) {
+    if (keptBytes.isEmpty()) return textfile::encodeLines(lines(record));
+    QByteArray out;
+    for (const QString& line : lines(record)) {
+        const auto kept = keptBytes.constFind(line);
+        out.append(kept != keptBytes.cend() ? *kept : cp932::encode(line));
+        out.append("\r\n");
+    }
+    return out;
+}
+
+QStringList decodeLines(QByteArrayView bytes, QHash<QString, QByteArray>* keptBytes) {
+    // No byte of a double-byte character is a CR or an LF, so the bytes split into lines exactly
+    // as their text does.
+    QStringList out;
+    const auto addLine = [&](QByteArrayView line) {
+        QString text = cp932::decode(line);
+        if (keptBytes && text.contains(QChar(0xFFFD))) keptBytes->insert(text, line.toByteArray());
+        out.append(std::move(text));
+    };
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        addLine(bytes.sliced(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) addLine(bytes.sliced(start));
+    return out;
+}
+
+std::int32_t boundSize(std::int32_t stored, std::int32_t minimum, std::int32_t available) {
+    return qMax(minimum, qMin(stored, available));
 }
 
 void applyTo(AppState& state, const Stored& s) {
@@ -177,15 +211,18 @@ std::int32_t clampEdge(std::int32_t edge, std::int32_t screenSize) {
 }
 
 std::optional<Stored> read(const QString& path) {
-    const auto bytes = textfile::readBytes(path);
+    const auto bytes = readKeptFile(path);
     if (!bytes) return std::nullopt;
-    QStringList fileLines = textfile::splitLines(cp932::decode(*bytes));
+    QHash<QString, QByteArray> kept;
+    QStringList fileLines = decodeLines(*bytes, &kept);
     if (needsUpgrade(fileLines)) {
         // Nothing is reported at start-up; a file that cannot take the section still reads.
         textfile::append(path, upgradeAppendix(*bytes));
         fileLines.append(logSection());
     }
-    return parse(fileLines);
+    Stored stored = parse(fileLines);
+    stored.keptBytes = std::move(kept);
+    return stored;
 }
 
 } // namespace settingsfile

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -42,6 +43,9 @@ struct Stored {
     std::optional<std::int16_t> logAddress;
     std::optional<std::int16_t> logSubject;
     std::optional<std::int16_t> logMessage;
+    // The file's own bytes of each line that is not valid code page 932, by the text it reads as:
+    // a value left as it was is written back byte for byte.
+    QHash<QString, QByteArray> keptBytes;
 };
 
 // Everything the writer puts in the file.
@@ -75,13 +79,14 @@ bool needsUpgrade(const QStringList& lines);
 // The ten lines that bring a file of the previous layout up to date, logging off.
 QStringList logSection();
 
-// The bytes to append to a file of the previous layout. A last line without its CR LF gets one
-// first, so the section starts on a line of its own.
+// The bytes to append to a file of the previous layout. A last line without its line end gets a
+// CR LF first, so the section starts on a line of its own.
 QByteArray upgradeAppendix(const QByteArray& existing);
 
-// The 36 lines, and the file's bytes in code page 932 with CR LF.
+// The 36 lines, and the file's bytes in code page 932 with CR LF. A line that reads as one of the
+// kept lines is written as that line's own bytes.
 QStringList lines(const Record& record);
-QByteArray content(const Record& record);
+QByteArray content(const Record& record, const QHash<QString, QByteArray>& keptBytes = {});
 
 // The settings fields of the shared record from what a file gave; a limit outside 0 to 16383
 // keeps the current one.
@@ -93,6 +98,14 @@ Record recordFrom(const AppState& state, const QString& subject, std::int16_t wi
 
 // 0 normal, 1 minimised, 2 maximised; anything else, or nothing, opens normal.
 int windowStateOf(std::optional<std::int16_t> stored);
+
+// A stored height or width made to fit: at least the window's minimum and at most the desktop's
+// available size, so the window always shows whole on a screen (both in twips).
+std::int32_t boundSize(std::int32_t stored, std::int32_t minimum, std::int32_t available);
+
+// The file's lines, each decoded on its own, with the bytes of those that are not valid code page
+// 932 kept by their text.
+QStringList decodeLines(QByteArrayView bytes, QHash<QString, QByteArray>* keptBytes);
 
 // Moves an edge that lies before the screen or past it back to 0; each edge on its own, and an
 // edge exactly at the screen's size stays.

@@ -12,15 +12,14 @@ QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
-    while (start < n) {
-        const qsizetype crlf = text.indexOf(QLatin1String("\r\n"), start);
-        if (crlf < 0) {
-            lines.append(text.mid(start));
-            break;
-        }
-        lines.append(text.mid(start, crlf - start));
-        start = crlf + 2;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
     }
+    if (start < n) lines.append(text.mid(start));
     return lines;
 }
 

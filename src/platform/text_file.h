@@ -8,8 +8,8 @@
 
 namespace textfile {
 
-// Splits decoded text into lines: CR LF ends a line, and the end of the text ends a last line
-// that has no CR LF. A lone CR or LF stays inside its line.
+// Splits decoded text into lines: CR LF, a lone LF and a lone CR each end a line (files edited on
+// this desktop end their lines with LF), and the end of the text ends a last line that has none.
 QStringList splitLines(const QString& text);
 
 // Every line followed by CR LF, in code page 932.

@@ -59,6 +59,24 @@ TEST_F(HelpTest, AFolderOfThatNameIsNoHelpFile) {
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ヘルプファイルが見つかりません。")}));
 }
 
+TEST_F(HelpTest, ASystemInstallsGuideIsFoundInItsDataFolder) {
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath("bin"), share = prefix.filePath("share/korinto");
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(share));
+    appdir::setOverride(bin);
+    QFile installed(share + "/korinto.txt");
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
+    EditorSpy editor;
+    main->helpAction->trigger();
+    // Beside the executable comes first.
+    QFile beside(bin + "/korinto.txt");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    main->helpAction->trigger();
+    EXPECT_EQ(editor.paths, QStringList({share + "/korinto.txt", bin + "/korinto.txt"}));
+}
+
 TEST(HelpFile, TheShippedGuideIsUtf8Japanese) {
     QFile f(QStringLiteral(KORINTO_SOURCE_DIR "/resources/korinto.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -75,11 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AddressBookParse,
     ::testing::Values(
         ParseCase{"empty_file", "", {}},
-        ParseCase{"blank_third_line_ends_the_book",
+        // A hand-edited book: blank lines and entries without name and address are passed over,
+        // and reading goes on after them.
+        ParseCase{"blank_third_line_is_passed_over",
                   "\"a\",\"1\"\r\n\"b\",\"2\"\r\n\r\n\"c\",\"3\"\r\n",
+                  {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        ParseCase{"empty_name_with_an_address_is_an_entry",
+                  "\"\",\"1\"\r\n\"b\",\"2\"\r\n",
+                  {{"", "1"}, {"b", "2"}}},
+        ParseCase{"blank_first_line", "\r\n\"a\",\"1\"\r\n", {{"a", "1"}}},
+        ParseCase{"entries_without_name_and_address_are_passed_over",
+                  "\"\",\"\"\r\n,\r\n\"\"\r\n \"\" , \"\" \r\n\"a\",\"1\"\r\n\n\r\r\n\"b\",\"2\"",
                   {{"a", "1"}, {"b", "2"}}},
-        ParseCase{"empty_first_name_gives_an_empty_book", "\"\",\"1\"\r\n\"b\",\"2\"\r\n", {}},
-        ParseCase{"blank_first_line", "\r\n\"a\",\"1\"\r\n", {}},
+        ParseCase{"only_blank_lines", "\r\n\r\n  \r\n", {}},
         ParseCase{"empty_address_field", "\"a\",\"\"\r\n\"b\",\"2\"\r\n", {{"a", ""}, {"b", "2"}}},
         ParseCase{
             "commas_and_blanks_stay_inside_quotes", "\" a, b \",\" , \"\r\n", {{" a, b ", " , "}}},
@@ -115,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"unclosed_quote_ends_at_its_line_end",
                   "\"a\",\"1\r\n\"b\",\"2\"\r\n",
                   {{"a", "1"}, {"b", "2"}}},
-        ParseCase{"blank_only_line_ends_the_book",
+        ParseCase{"line_of_blanks_is_passed_over",
                   "\"a\",\"1\"\r\n   \r\n\"b\",\"2\"\r\n",
-                  {{"a", "1"}}}),
+                  {{"a", "1"}, {"b", "2"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddressBookText, FaultsTheFileCouldNotKeep) {

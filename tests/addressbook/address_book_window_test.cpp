@@ -292,8 +292,9 @@ TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) 
     } cases[] = {
         {"no_file_stays_absent", std::nullopt, std::nullopt},
         {"book_rewritten_unchanged", kept, kept},
-        {"lines_after_a_blank_line_are_dropped", kept + "\r\n\"c\",\"3\"\r\n", kept},
-        {"empty_first_name_leaves_the_file", QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n"),
+        {"a_blank_line_is_dropped_and_the_entries_after_it_kept", kept + "\r\n\"c\",\"3\"\r\n",
+         kept + "\"c\",\"3\"\r\n"},
+        {"an_empty_name_with_an_address_is_kept", QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n"),
          QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n")},
         {"hand_edited_file_is_written_in_the_format", QByteArray("a , 1\r\n\"b\""), kept},
     };

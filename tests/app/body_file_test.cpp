@@ -3,6 +3,7 @@
 
 #include "platform/codepage.h"
 #include "platform/text_file.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,27 @@ TEST(BodyFile, RestoringDropsLeadingEmptyLinesOnly) {
     EXPECT_EQ(restoredFrom(""), "");
     EXPECT_EQ(restoredFrom("\r\n"), "");
     EXPECT_EQ(restoredFrom("no final line end"), "no final line end");
+}
+
+TEST(BodyFile, AFileThatIsNotCodePage932ButIsUtf8ReadsAsUtf8) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"code_page_932", sjis(QStringLiteral("本文ｱ①")), QStringLiteral("本文ｱ①")},
+        {"utf8_from_an_editor", QStringLiteral("本文です\n二行目😀\n").toUtf8(),
+         QStringLiteral("本文です\n二行目😀\n")},
+        {"utf8_with_a_byte_order_mark", "\xEF\xBB\xBF" + QStringLiteral("あ").toUtf8(),
+         QStringLiteral("あ")},
+        // Neither: each byte code page 932 cannot read becomes one U+FFFD, the rest reads.
+        {"neither", QByteArray("a\x82\xA0\xFF"), QStringLiteral("aあ\uFFFD")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeBody(c.bytes), c.text) << c.name;
+    // Saved again in code page 932: every character that has a form there is kept.
+    EXPECT_EQ(bodyFileContent(restoreBody(textfile::splitLines(decodeBody(cases[1].bytes)))),
+              sjis(QStringLiteral("本文です\r\n二行目?\r\n")));
 }
 
 TEST(BodyFile, ALongBodyRestoresWhole) {

@@ -21,11 +21,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -279,11 +281,32 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
     EXPECT_TRUE(boxes.boxes[0].text.contains(dir.file("korinto.dat")));
 }
 
+TEST_F(MainWindowTest, AFileThatCannotBeReadIsNamedAtStartAndLeftAloneAtTheClose) {
+    // A folder in a file's place exists but cannot be read as a file.
+    for (const char* name : {"korinto.ini", "korinto.dat", "address1.dat"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+    MessageBoxSpy boxes;
+    MainWindow* f = start();
+    QCoreApplication::processEvents();
+    QStringList expected;
+    for (const char* name : {"korinto.ini", "korinto.dat", "address1.dat"})
+        expected.append(
+            QStringLiteral("次のファイルを読み込めませんでした。この実行中の変更は保存されま"
+                           "せん。\n") +
+            dir.file(name));
+    EXPECT_EQ(boxes.texts(), expected);
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.title, QStringLiteral("Korinto - エラー"));
+    f->bodyBox->setText(QStringLiteral("本文"));
+    f->unload();
+    EXPECT_EQ(boxes.boxes.size(), expected.size()) << "the close tried to write them";
+}
+
 // The settings file as the main window reads it at start-up and writes it at shut-down.
 class MainWindowSettingsTest : public MainWindowTest {
 protected:
-    // A current file; value lines may be replaced by line number.
-    void writeIni(std::initializer_list<std::pair<int, QString>> values = {}) {
+    // The lines of a current file; value lines may be replaced by line number.
+    static QStringList iniLinesWith(std::initializer_list<std::pair<int, QString>> values = {}) {
         QStringList lines = {"Korinto ver 3.1", "",
                              "[WindowState]",   "0",
                              "[Top]",           "1500",
@@ -304,7 +327,10 @@ protected:
                              "[Log Message]",   "1"};
         for (const auto& [number, value] : values)
             lines[number - 1] = value;
-        dir.write("korinto.ini", textfile::encodeLines(lines));
+        return lines;
+    }
+    void writeIni(std::initializer_list<std::pair<int, QString>> values = {}) {
+        dir.write("korinto.ini", textfile::encodeLines(iniLinesWith(values)));
     }
     QStringList iniLines() const {
         return textfile::splitLines(cp932::decode(dir.read("korinto.ini")));
@@ -461,6 +487,57 @@ TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
     EXPECT_EQ(back.carrier, "NoLimit");
     EXPECT_EQ(back.maxCharacters, 250);
     EXPECT_EQ(back.logMessage, 0);
+}
+
+TEST_F(MainWindowSettingsTest, HandEditedFilesReadAndAreWrittenBackWithoutLoss) {
+    const QStringList base = iniLinesWith();
+    const auto withLines = iniLinesWith;
+    const auto joined = [](const QStringList& lines, const char* end) {
+        return cp932::encode(lines.join(QLatin1String(end)) + QLatin1String(end));
+    };
+    const QSize available = QGuiApplication::primaryScreen()->availableVirtualSize();
+    const QString maxHeight = QString::number(twips::fromPixels(available.height()));
+    const QString maxWidth = QString::number(twips::fromPixels(available.width()));
+    // The minimum as whole pixels cover it.
+    const auto shownMinimum = [](int twipsValue) {
+        return QString::number(twips::fromPixels(twips::toPixelsAtLeast(twipsValue)));
+    };
+    const QString minHeight = shownMinimum(MainWindow::minHeightTwips);
+    const QString minWidth = shownMinimum(MainWindow::minWidthTwips);
+    const QString longSubject(40000, u'件');
+    // A name an editor saved in another encoding: the invalid bytes go back as they came.
+    const QByteArray strangeName = QByteArray("\x8E\x52\xFF\xFE\x93\x63");
+
+    const struct {
+        const char* name;
+        QByteArray file;
+        QByteArray rewritten;
+    } cases[] = {
+        {"lf_line_ends", joined(base, "\n"), joined(base, "\r\n")},
+        {"lone_cr_line_ends", joined(base, "\r"), joined(base, "\r\n")},
+        {"bytes_not_in_the_code_page",
+         joined(base, "\r\n").replace(sjis(QStringLiteral("山田")), strangeName),
+         joined(base, "\r\n").replace(sjis(QStringLiteral("山田")), strangeName)},
+        {"a_size_past_the_desktop",
+         joined(withLines({{10, "2147483647"}, {12, "2147483647"}}), "\n"),
+         joined(withLines({{10, maxHeight}, {12, maxWidth}}), "\r\n")},
+        {"no_size", joined(withLines({{10, "0"}, {12, "-7200"}}), "\r\n"),
+         joined(withLines({{10, minHeight}, {12, minWidth}}), "\r\n")},
+        {"a_subject_longer_than_a_line_edit_holds", joined(withLines({{26, longSubject}}), "\r\n"),
+         joined(withLines({{26, longSubject}}), "\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("korinto.ini", c.file);
+        MainWindow* f = start();
+        EXPECT_EQ(appState().smtpServer, "smtp.example.jp");
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
+        f->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QByteArray written = dir.read("korinto.ini");
+        EXPECT_EQ(written.size(), c.rewritten.size());
+        EXPECT_TRUE(written == c.rewritten) << cp932::decode(written).left(200).toStdString();
+    }
 }
 
 TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {

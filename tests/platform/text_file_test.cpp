@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(SplitLines, CrLfEndsALineAndTheEndOfTextEndsTheLast) {
+TEST(SplitLines, CrLfLfAndLoneCrEachEndALineAndTheEndOfTextEndsTheLast) {
     const struct {
         const char* text;
         QStringList lines;
@@ -20,8 +20,11 @@ TEST(SplitLines, CrLfEndsALineAndTheEndOfTextEndsTheLast) {
         {"a\r\n\r\n", {"a", ""}},
         {"\r\n", {""}},
         {"a\r\nb", {"a", "b"}},
-        {"a\rb\nc\r\n", {"a\rb\nc"}},
-        {"a\r\r\n", {"a\r"}},
+        {"a\rb\nc\r\n", {"a", "b", "c"}},
+        {"a\r\r\n", {"a", ""}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\n\r", {"a", ""}},
+        {"\r", {""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(textfile::splitLines(QString::fromLatin1(c.text)), c.lines) << c.text;

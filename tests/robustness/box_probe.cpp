@@ -1,5 +1,5 @@
 // A probe the failed-save tests load into the real program: it records every message box shown,
-// so a test can read a box's text, which the window system does not carry.
+// so a test can read a box's text, which the window system does not carry, and can answer it.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -18,7 +19,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(watched)) record(*box);
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                record(*box);
+                // On a display without a user (offscreen), the box is answered as OK at once.
+                if (qEnvironmentVariableIsSet("KORINTO_BOX_ANSWER"))
+                    QTimer::singleShot(0, box, [box] { box->accept(); });
+            }
         return false;
     }
 

@@ -121,11 +121,14 @@ TEST_F(CrashSafety, EverySavedFileIsTheOldOrTheNewOneWhereverTheKillLands) {
         (newCount == 0 ? allOld : newCount == 3 ? allNew : mixed)++;
 
         for (const QString& name :
-             otherEntries(folder.path(), QStringList(savedFiles) << "korinto"))
+             otherEntries(folder.path(), QStringList(savedFiles) << "korinto"
+                                                                 << "korinto.lock"))
             EXPECT_TRUE(isInterruptedSave(name)) << "unexpected file left: " << name.toStdString();
     }
     const qsizetype leftovers =
-        otherEntries(folder.path(), QStringList(savedFiles) << "korinto").size();
+        otherEntries(folder.path(), QStringList(savedFiles) << "korinto"
+                                                            << "korinto.lock")
+            .size();
     std::cout << "[ rounds   ] kills spread over " << span / 1000.0 << " ms: " << allOld
               << " before any save, " << mixed << " between saves, " << allNew
               << " after the last save (" << endedFirst << " ended before the kill); " << leftovers

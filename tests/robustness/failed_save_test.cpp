@@ -232,11 +232,11 @@ TEST_P(FailedSaves, KeepTheOldFilesAndNameEachUnsavedOne) {
     EXPECT_TRUE(left.isEmpty()) << "a failed save left " << left.join(", ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, FailedSaves,
-    ::testing::Values(FailedSave{"FullDisk", false, {"korinto.dat", "address1.dat"}},
-                      FailedSave{
-                          "ReadOnlyFolder", true, {"korinto.ini", "korinto.dat", "address1.dat"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, FailedSaves,
+                         // A folder that is read-only from the start is no failed save: the program
+                         // keeps its files in the user's data folder then (data_folder_test.cpp).
+                         ::testing::Values(FailedSave{
+                             "FullDisk", false, {"korinto.dat", "address1.dat"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,91 @@
+"""A second start of Korinto in the same folder brings the first one's window back.
+
+  second_start_test.py --exe KORINTO
+
+Starts the program on an X display with a window manager, minimises its window, starts it again
+from the same folder: the second start ends at once, the first window is shown and active again,
+and the first program's draft is saved whole when it ends.
+Exits 0 on success, 1 on a failure, 77 when no X tools are there.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from user_session_test import (Checks, Display, Failure, Processes, Program,  # noqa: E402
+                               wait_for)
+
+SKIP = 77
+CAPTION = "Korinto - 文字数制限なし"
+DRAFT = "一つ目の下書き\r\n"
+
+
+def session(exe, processes, display, checks):
+    display.start()
+    folder = os.path.join(display.workdir, "korinto")
+    os.mkdir(folder)
+    shutil.copy2(exe, os.path.join(folder, "korinto"))
+    with open(os.path.join(folder, "korinto.dat"), "wb") as f:
+        f.write(DRAFT.encode("cp932"))
+    first = Program(processes, display, folder)
+    first.start(CAPTION)
+    main = display.window_titled(CAPTION)
+
+    display.run(["xdotool", "windowminimize", "--sync", main])
+    wait_for("the window to be minimised", lambda: display.window_titled(CAPTION) is None, 10)
+    # A later draft on disk that the second start must neither read nor write.
+    with open(os.path.join(folder, "korinto.dat"), "wb") as f:
+        f.write("別の内容\r\n".encode("cp932"))
+
+    second = processes.start([os.path.join(folder, "korinto")], cwd=folder,
+                             env=dict(display.env(), QT_QPA_PLATFORM="xcb",
+                                      XDG_RUNTIME_DIR=os.path.join(display.workdir, "runtime")),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        checks.equal("the second start's exit code", second.wait(timeout=15), 0)
+    except subprocess.TimeoutExpired:
+        raise Failure("the second start did not end")
+    wait_for("the first window to come back", lambda: display.window_titled(CAPTION) == main, 10)
+    display.expect_active(CAPTION)
+
+    os.kill(first.process.pid, signal.SIGTERM)
+    first.wait_ended()
+    checks.equal("korinto.dat", first.read("korinto.dat").decode("cp932"), DRAFT)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    args = parser.parse_args()
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo")
+               if not shutil.which(tool)]
+    if missing:
+        print("SKIP: not installed: " + ", ".join(missing))
+        return SKIP
+    processes = Processes()
+    workdir = tempfile.mkdtemp(prefix="korinto-second-")
+    checks = Checks()
+    error = None
+    started = time.monotonic()
+    try:
+        session(args.exe, processes, Display(processes, workdir), checks)
+    except Failure as e:
+        error = str(e)
+    finally:
+        processes.stop_all()
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("took %.1f s" % (time.monotonic() - started))
+    if error:
+        print("FAIL: " + error)
+    for failure in checks.failures:
+        print("FAIL: " + failure)
+    return 1 if error or checks.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
