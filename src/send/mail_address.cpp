@@ -17,7 +17,9 @@ bool isSendable(QStringView address) {
             at = i;
         }
     }
-    return at > 0 && at < address.size() - 1;
+    // RFC 5321's limits: 64 octets before the "@", 255 after it.
+    return at > 0 && at < address.size() - 1 && at <= maxLocalPart &&
+           address.size() - at - 1 <= maxDomain;
 }
 
 std::optional<QStringList> splitRecipients(const QString& list) {

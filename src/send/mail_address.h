@@ -8,8 +8,12 @@
 
 namespace mailaddr {
 
+inline constexpr int maxLocalPart = 64;
+inline constexpr int maxDomain = 255;
+
 // Printable ASCII, exactly one "@" with text on both sides, and no blank, control character,
-// "<" or ">": nothing that could end an SMTP command line or smuggle in a second one.
+// "<" or ">": nothing that could end an SMTP command line or smuggle in a second one. At most
+// maxLocalPart characters before the "@" and maxDomain after it.
 bool isSendable(QStringView address);
 
 // The recipients of a ";"-separated list, or nothing when any one of them is not sendable.

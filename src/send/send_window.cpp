@@ -2,6 +2,7 @@
 #include "send/send_window.h"
 
 #include "app/app_state.h"
+#include "app/mail_login.h"
 #include "app/main_window.h"
 #include "platform/app_dir.h"
 #include "platform/codepage.h"
@@ -41,6 +42,12 @@ SendWindow::SendWindow() {
     statusLabel->setAttribute(Qt::WA_TranslucentBackground);
     statusLabel->adjustSize();
 
+    reasonLabel = new QLabel(this);
+    reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    reasonLabel->setGeometry(twips::rect(840, 480, 810, 180));
+    reasonLabel->setAttribute(Qt::WA_TranslucentBackground);
+    reasonLabel->hide();
+
     closeTimer = new QTimer(this);
     closeTimer->setInterval(1000);
     connect(closeTimer, &QTimer::timeout, this, &SendWindow::closeOnTick);
@@ -67,23 +74,48 @@ void SendWindow::onLoad() {
     AppState& s = appState();
     showAndPaint();
 
-    s.header = sendHeaderBlock(s.senderName, s.mailAddress);
+    // Blanks around the own address are dropped, as around the server text.
+    const QString ownAddress = s.mailAddress.trimmed();
+    s.header = sendHeaderBlock(s.senderName, ownAddress);
     QDir::setCurrent(appdir::path());
     const QByteArray server = cp932::encode(s.smtpServer);
     const QByteArray to = cp932::encode(s.sendTo);
-    const QByteArray from = cp932::encode(s.mailAddress);
+    const QByteArray from = cp932::encode(ownAddress);
     const QByteArray subject = cp932::encode(s.subject);
     const QByteArray body = cp932::encode(s.message);
     const QByteArray header = cp932::encode(s.header);
-    const std::int32_t result =
-        mailtransport::send(server.constData(), to.constData(), nullptr, nullptr, from.constData(),
-                            subject.constData(), body.constData(), header.constData(), nullptr, 1);
-    if (std::int16_t(result) < 0) {
-        statusLabel->setText(QStringLiteral("送信できませんでした。"));
-        statusLabel->adjustSize();
+    // The password lives in this call only.
+    mailtransport::Login login;
+    mailtransport::SendOptions options;
+    if (const auto found = maillogin::find(s.smtpServer, ownAddress).login) {
+        login.user = found->user.toUtf8();
+        login.password = found->password.toUtf8();
+        options.login = &login;
     }
+    // The transfer runs on a thread of its own; meanwhile the windows repaint and the quit
+    // signals are heard, but keys and clicks wait.
+    options.whileWaiting = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const std::int32_t result = mailtransport::send(
+        server.constData(), to.constData(), nullptr, nullptr, from.constData(),
+        subject.constData(), body.constData(), header.constData(), nullptr, 1, options);
+    login.password.fill('\0');
+    if (std::int16_t(result) < 0) showFailure(mailtransport::lastSend().reason);
     if (s.logOutput) appendSendLog(s);
     closeTimer->start();
+}
+
+void SendWindow::showFailure(const QString& reason) {
+    statusLabel->setText(QStringLiteral("送信できませんでした。"));
+    statusLabel->adjustSize();
+    if (reason.isEmpty()) return;
+    reasonLabel->setText(reason);
+    reasonLabel->adjustSize();
+    reasonLabel->show();
+    // A long reason widens the window rather than being cut.
+    const int right = reasonLabel->geometry().right() + twips::toPixels(120);
+    if (right > width()) setFixedWidth(right);
 }
 
 void SendWindow::closeOnTick() {

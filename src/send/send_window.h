@@ -16,6 +16,7 @@ public:
 
     QLabel* iconImage;
     QLabel* statusLabel;
+    QLabel* reasonLabel; // under the failure text: why the send failed
     QTimer* closeTimer;
 
     void closeOnTick();
@@ -25,4 +26,5 @@ protected:
 
 private:
     void showAndPaint();
+    void showFailure(const QString& reason);
 };

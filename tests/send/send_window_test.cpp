@@ -162,13 +162,23 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     EXPECT_EQ(dir.read("mail.log"), record + record);
 }
 
-// Each fault of the server ends as a failure in the label, and the record is written anyway.
-class SendFaultTest : public ::testing::TestWithParam<const char*> {};
+// Each fault of the server ends as a failure in the label with its reason, and the record is
+// written anyway; a silent server fails once its reply limit is over, not twice that.
+struct Fault {
+    const char* mode;
+    const char* reason;
+};
 
-TEST_P(SendFaultTest, NegativeAndLogged) {
+void PrintTo(const Fault& f, std::ostream* os) {
+    *os << f.mode;
+}
+
+class SendFaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(SendFaultTest, NegativeWithItsReasonAndLogged) {
     TempAppDir dir;
-    mailtransport::setTimeLimits(3000, 1);
-    const auto peer = SmtpPeer::fault(GetParam());
+    mailtransport::setTimeLimits({3000, 1000, 300000});
+    const auto peer = SmtpPeer::fault(GetParam().mode);
     ASSERT_TRUE(peer->started());
     AppState& s = appState();
     s.smtpServer = peer->server();
@@ -182,17 +192,31 @@ TEST_P(SendFaultTest, NegativeAndLogged) {
 
     Form* w = Form::loadedOrNew<SendWindow>();
     ASSERT_NE(w, nullptr);
+    QElapsedTimer took;
+    took.start();
     w->showModeless();
-    mailtransport::setTimeLimits(15000, 60);
+    const qint64 ms = took.elapsed();
+    mailtransport::setTimeLimits({});
     EXPECT_LT(mailtransport::lastSend().result, mailtransport::resultTransportFailed);
-    EXPECT_EQ(static_cast<SendWindow*>(w)->statusLabel->text(),
-              QStringLiteral("送信できませんでした。"));
+    auto* window = static_cast<SendWindow*>(w);
+    EXPECT_EQ(window->statusLabel->text(), QStringLiteral("送信できませんでした。"));
+    EXPECT_EQ(window->reasonLabel->text(), QString::fromUtf8(GetParam().reason));
+    EXPECT_TRUE(window->reasonLabel->isVisibleTo(window));
+    EXPECT_LT(ms, 1900) << "one reply limit of 1 s, and no second wait for QUIT";
     EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(s, QString())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SendFaultTest,
-                         ::testing::Values("refuse", "silent", "mail451", "rcpt550",
-                                           "second_rcpt550", "data554", "silent_after_data",
-                                           "drop"));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SendFaultTest,
+    ::testing::Values(Fault{"refuse", "サーバーに接続できません"},
+                      Fault{"silent", "サーバーが応答しません"},
+                      Fault{"mail451", "サーバーが受け付けませんでした (451)"},
+                      Fault{"rcpt550", "サーバーが受け付けませんでした (550)"},
+                      Fault{"second_rcpt550", "サーバーが受け付けませんでした (550)"},
+                      Fault{"data554", "サーバーが受け付けませんでした (554)"},
+                      Fault{"silent_after_mail", "サーバーが応答しません"},
+                      Fault{"silent_after_data", "サーバーが応答しません"},
+                      Fault{"drop", "サーバーとの接続が切れました"}),
+    [](const auto& info) { return std::string(info.param.mode); });
 
 } // namespace
