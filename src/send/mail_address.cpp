@@ -92,7 +92,8 @@ std::optional<Server> parseServer(const QString& text) {
     return s;
 }
 
-std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName) {
+std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName,
+                                         int implicitTlsPort) {
     const curllib::Api* api = curllib::get();
     if (!api) return std::nullopt;
     const std::unique_ptr<CURLU, void (*)(CURLU*)> url(api->url(), api->url_cleanup);
@@ -100,7 +101,7 @@ std::optional<std::string> submissionUrl(const Server& server, const QString& eh
     const QByteArray host = (server.ipv6 ? "[" + server.host + "]" : server.host).toUtf8();
     const QByteArray port = QByteArray::number(server.port);
     const QByteArray path = "/" + ehloName.toUtf8();
-    if (api->url_set(url.get(), CURLUPART_SCHEME, server.port == 465 ? "smtps" : "smtp", 0) ||
+    if (api->url_set(url.get(), CURLUPART_SCHEME, server.port == implicitTlsPort ? "smtps" : "smtp", 0) ||
         api->url_set(url.get(), CURLUPART_HOST, host.constData(), 0) ||
         api->url_set(url.get(), CURLUPART_PORT, port.constData(), 0) ||
         api->url_set(url.get(), CURLUPART_PATH, path.constData(), CURLU_URLENCODE))

@@ -31,8 +31,9 @@ struct Server {
 // "host", "host:port" or "[IPv6]:port" (blanks around the text allowed); port 25 by default.
 std::optional<Server> parseServer(const QString& text);
 
-// The submission URL, built with libcurl's URL API: smtps on port 465, smtp otherwise, with the
-// EHLO name as its path. Nothing when libcurl refuses the host or the name.
-std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName);
+// The submission URL, built with libcurl's URL API: smtps on the implicit TLS port (465), smtp
+// otherwise, with the EHLO name as its path. Nothing when libcurl refuses the host or the name.
+std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName,
+                                         int implicitTlsPort = 465);
 
 } // namespace mailaddr

@@ -28,6 +28,10 @@ std::string& certificateAuthorities() {
     static std::string file;
     return file;
 }
+int& implicitTlsPort() {
+    static int port = 465;
+    return port;
+}
 // The transfer in progress; touched from the thread that sends only.
 smtp::Transfer*& current() {
     static smtp::Transfer* transfer = nullptr;
@@ -69,7 +73,7 @@ std::int32_t submit(const char* server, const char* to, const char* cc, const ch
     const auto block = parseHeaderBlock(header ? QByteArrayView(header) : QByteArrayView());
     if (!block) return refuse("header block refused", badSender);
     const QString domain = mailaddr::domainOf(sender);
-    const auto url = mailaddr::submissionUrl(*target, domain);
+    const auto url = mailaddr::submissionUrl(*target, domain, implicitTlsPort());
     if (!url) return refuse("server or sender domain refused by the URL parser", badServer);
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -120,6 +124,10 @@ void setTimeLimits(const smtp::TimeLimits& l) {
 
 void setCertificateAuthorities(const std::string& caFile) {
     certificateAuthorities() = caFile;
+}
+
+void setImplicitTlsPort(int port) {
+    implicitTlsPort() = port;
 }
 
 void abandonSend() {

@@ -77,5 +77,6 @@ QString failureReason(smtp::Failure failure, int replyCode);
 // Test seams: shorter limits, and a CA file to trust instead of the system's.
 void setTimeLimits(const smtp::TimeLimits& limits);
 void setCertificateAuthorities(const std::string& caFile);
+void setImplicitTlsPort(int port);
 
 } // namespace mailtransport

@@ -35,6 +35,7 @@ struct Transfer::Shared {
     // Followed by the worker's callbacks and the watchdog, under the mutex.
     int socket = -1;
     bool connected = false;
+    bool dialogueSeen = false; // a command or reply went by: connected, whatever TCP_INFO said
     bool implicitTls = false;
     bool tlsPending = false; // a handshake is under way
     Clock::time_point tlsSince;
@@ -57,7 +58,7 @@ struct Transfer::Shared {
         const auto over = [&](Clock::time_point since, long ms) {
             return now - since > std::chrono::milliseconds(ms);
         };
-        if (!connected && socket >= 0) {
+        if (!connected && !dialogueSeen && socket >= 0) {
             tcp_info info = {};
             socklen_t size = sizeof(info);
             if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
@@ -83,6 +84,10 @@ struct Transfer::Shared {
     void follow(curl_infotype type, const char* data, size_t size) {
         const std::lock_guard lock(mutex);
         const auto now = Clock::now();
+        if (type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT) {
+            dialogueSeen = true;
+            connected = true;
+        }
         switch (type) {
         case CURLINFO_HEADER_OUT: {
             const char* end = static_cast<const char*>(std::memchr(data, ' ', size));
@@ -166,6 +171,7 @@ curl_socket_t openSocket(void* userdata, curlsocktype, curl_sockaddr* address) {
     if (fd >= 0) {
         s->socket = fd;
         s->connected = false;
+        s->dialogueSeen = false;
     }
     return fd;
 }

@@ -51,7 +51,7 @@ def sink(folder, tls_cert=None, tls=None):
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = auth_data.login == b"user" and auth_data.password == b"secret"
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
 
     context = None
     if tls_cert:
