@@ -1,6 +1,7 @@
 // Address checks and the server text.
 #include "send/mail_address.h"
 
+#include "app/send_request.h"
 #include "send/curl_library.h"
 
 #include <memory>
@@ -17,9 +18,7 @@ bool isSendable(QStringView address) {
             at = i;
         }
     }
-    // RFC 5321's limits: 64 octets before the "@", 255 after it.
-    return at > 0 && at < address.size() - 1 && at <= maxLocalPart &&
-           address.size() - at - 1 <= maxDomain;
+    return at > 0 && at < address.size() - 1 && addressWithinLimits(address);
 }
 
 std::optional<QStringList> splitRecipients(const QString& list) {

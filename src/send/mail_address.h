@@ -8,12 +8,9 @@
 
 namespace mailaddr {
 
-inline constexpr int maxLocalPart = 64;
-inline constexpr int maxDomain = 255;
-
 // Printable ASCII, exactly one "@" with text on both sides, and no blank, control character,
-// "<" or ">": nothing that could end an SMTP command line or smuggle in a second one. At most
-// maxLocalPart characters before the "@" and maxDomain after it.
+// "<" or ">": nothing that could end an SMTP command line or smuggle in a second one. Within
+// RFC 5321's limits on length (addressWithinLimits).
 bool isSendable(QStringView address);
 
 // The recipients of a ";"-separated list, or nothing when any one of them is not sendable.
