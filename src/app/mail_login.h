@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace maillogin {
 
@@ -21,9 +24,14 @@ struct Found {
     bool storeAnswered = true;  // false: no secret store, the login lasts for this run only
 };
 
+// Answers on the event loop, unless context is gone first.
+void findLater(const QString& server, const QString& address, QObject* context,
+               std::function<void(const Found&)> done);
+// Waits for the answer, taking no user input meanwhile.
 Found find(const QString& server, const QString& address);
-// Keeps the login; answers whether the secret store took it (false: this run only).
-bool keep(const QString& server, const QString& address, const Login& login);
+// Keeps the login: at once for this run, and in the secret store when it takes it (the copy of
+// this run is dropped then).
+void keep(const QString& server, const QString& address, const Login& login);
 // No login for this server and address any more.
 void forget(const QString& server, const QString& address);
 

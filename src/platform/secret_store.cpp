@@ -1,7 +1,8 @@
-// Secret store jobs run to their end on a local event loop.
+// Secret store jobs over QtKeychain.
 #include "platform/secret_store.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -13,58 +14,58 @@ const QString service = QStringLiteral("Korinto");
 // Long enough for the user to answer the store's unlock dialog.
 constexpr int answerLimitMs = 120000;
 
-// Runs a job and answers whether it finished in time; the job is deleted later either way.
-bool run(QKeychain::Job* job) {
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(answerLimitMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (finished) {
-        job->deleteLater();
-    } else {
-        job->setAutoDelete(true); // goes when it ends at last
-    }
-    return finished;
+bool storeFailed(QKeychain::Error e) {
+    return e != QKeychain::NoError && e != QKeychain::EntryNotFound;
 }
 
-bool unavailable(QKeychain::Error e) {
-    return e != QKeychain::NoError && e != QKeychain::EntryNotFound;
+template <typename Job> Job* newJob(const QString& key) {
+    auto* job = new Job(service);
+    job->setInsecureFallback(false); // never a file in the clear
+    job->setKey(key);
+    return job;
 }
 
 } // namespace
 
-Entry read(const QString& key) {
-    auto* job = new QKeychain::ReadPasswordJob(service);
-    job->setKey(key);
-    Entry out;
-    if (!run(job)) return out;
-    if (job->error() == QKeychain::EntryNotFound) {
-        out.status = Status::NotFound;
-    } else if (!unavailable(job->error())) {
-        out.status = Status::Found;
-        out.data = job->binaryData();
-    }
-    return out;
+void readLater(const QString& key, QObject* context, std::function<void(const Entry&)> done) {
+    auto* job = newJob<QKeychain::ReadPasswordJob>(key);
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, done = std::move(done)] {
+        Entry out;
+        if (job->error() == QKeychain::EntryNotFound) {
+            out.status = Status::NotFound;
+        } else if (!storeFailed(job->error())) {
+            out.status = Status::Found;
+            out.data = job->binaryData();
+        }
+        done(out);
+    });
+    job->start();
 }
 
-bool write(const QString& key, const QByteArray& data) {
-    auto* job = new QKeychain::WritePasswordJob(service);
-    job->setKey(key);
+void writeLater(const QString& key, const QByteArray& data, QObject* context,
+                std::function<void(bool)> done) {
+    auto* job = newJob<QKeychain::WritePasswordJob>(key);
     job->setBinaryData(data);
-    return run(job) && job->error() == QKeychain::NoError;
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, done = std::move(done)] {
+        done(job->error() == QKeychain::NoError);
+    });
+    job->start();
 }
 
-bool remove(const QString& key) {
-    auto* job = new QKeychain::DeletePasswordJob(service);
-    job->setKey(key);
-    return run(job) && !unavailable(job->error());
+void removeLater(const QString& key) {
+    newJob<QKeychain::DeletePasswordJob>(key)->start();
+}
+
+Entry read(const QString& key) {
+    QEventLoop loop;
+    std::optional<Entry> answer;
+    readLater(key, &loop, [&](const Entry& e) {
+        answer = e;
+        loop.quit();
+    });
+    QTimer::singleShot(answerLimitMs, &loop, &QEventLoop::quit);
+    if (!answer) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return answer.value_or(Entry{});
 }
 
 } // namespace secretstore

@@ -1,8 +1,11 @@
-// The desktop's secret store (the Secret Service of GNOME Keyring, or KWallet), waited for.
+// The desktop's secret store (the Secret Service of GNOME Keyring, or KWallet).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace secretstore {
 
@@ -13,12 +16,15 @@ struct Entry {
     QByteArray data;
 };
 
-// Each call waits for the store's answer, taking no user input meanwhile (the store may show a
-// dialog of its own to unlock itself). Unavailable when no store answers.
+// The store answers on the event loop; each callback runs once, unless context is gone first.
+void readLater(const QString& key, QObject* context, std::function<void(const Entry&)> done);
+// done gets whether the store kept the data.
+void writeLater(const QString& key, const QByteArray& data, QObject* context,
+                std::function<void(bool)> done);
+void removeLater(const QString& key);
+
+// Waits for the answer, taking no user input meanwhile (the store may show an unlock dialog of
+// its own). Unavailable when no store answers.
 Entry read(const QString& key);
-// False when the store did not keep it.
-bool write(const QString& key, const QByteArray& data);
-// True when the entry is gone (or was never there).
-bool remove(const QString& key);
 
 } // namespace secretstore
