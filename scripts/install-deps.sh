@@ -5,12 +5,13 @@ set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev
+  qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev qtkeychain-qt6-dev
   fonts-ipafont-gothic
 )
 test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd curl
+  gnome-keyring dbus
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
   clang libclang-rt-14-dev
 )
