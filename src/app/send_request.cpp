@@ -18,7 +18,8 @@ std::optional<QString> sendRequestRefusal(const QString& recipient, const AppSta
         return QStringLiteral("メールの設定をしてください。");
     // The values travel as C strings: a NUL would silently cut off everything after it.
     const std::pair<const QString*, const char*> fields[] = {
-        {&recipient, "送信先のメールアドレス"}, {&subject, "件名"},
+        {&recipient, "送信先のメールアドレス"},
+        {&subject, "件名"},
         {&body, "本文"},
         {&state.smtpServer, "SMTPサーバ"},
         {&state.mailAddress, "あなたのメールアドレス"},

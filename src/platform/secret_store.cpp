@@ -46,9 +46,8 @@ void writeLater(const QString& key, const QByteArray& data, QObject* context,
                 std::function<void(bool)> done) {
     auto* job = newJob<QKeychain::WritePasswordJob>(key);
     job->setBinaryData(data);
-    QObject::connect(job, &QKeychain::Job::finished, context, [job, done = std::move(done)] {
-        done(job->error() == QKeychain::NoError);
-    });
+    QObject::connect(job, &QKeychain::Job::finished, context,
+                     [job, done = std::move(done)] { done(job->error() == QKeychain::NoError); });
     job->start();
 }
 

@@ -100,7 +100,8 @@ std::optional<std::string> submissionUrl(const Server& server, const QString& eh
     const QByteArray host = (server.ipv6 ? "[" + server.host + "]" : server.host).toUtf8();
     const QByteArray port = QByteArray::number(server.port);
     const QByteArray path = "/" + ehloName.toUtf8();
-    if (api->url_set(url.get(), CURLUPART_SCHEME, server.port == implicitTlsPort ? "smtps" : "smtp", 0) ||
+    if (api->url_set(url.get(), CURLUPART_SCHEME, server.port == implicitTlsPort ? "smtps" : "smtp",
+                     0) ||
         api->url_set(url.get(), CURLUPART_HOST, host.constData(), 0) ||
         api->url_set(url.get(), CURLUPART_PORT, port.constData(), 0) ||
         api->url_set(url.get(), CURLUPART_PATH, path.constData(), CURLU_URLENCODE))

@@ -59,7 +59,8 @@ std::int32_t submit(const char* server, const char* to, const char* cc, const ch
     const QString badRecipient = QStringLiteral("送信先のメールアドレスを使えません");
     const QString badSender = QStringLiteral("あなたのメールアドレスを使えません");
     if (!server || !to || !from)
-        return refuse("server, recipient or sender missing", QStringLiteral("メールの設定が足りません"));
+        return refuse("server, recipient or sender missing",
+                      QStringLiteral("メールの設定が足りません"));
     if (!emptyOrNull(cc) || !emptyOrNull(bcc) || !emptyOrNull(attachment))
         return refuse("cc, bcc and attachments are not supported",
                       QStringLiteral("添付ファイルなどは送れません"));

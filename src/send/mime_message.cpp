@@ -119,13 +119,26 @@ QString jisForms(QString text) {
     QChar* const end = c + text.size();
     for (; c != end; ++c) {
         switch (c->unicode()) {
-        case u'\uFF5E': *c = QChar(u'\u301C'); break;
-        case u'\u2225': *c = QChar(u'\u2016'); break;
-        case u'\uFF0D': *c = QChar(u'\u2212'); break;
-        case u'\uFFE0': *c = QChar(u'\u00A2'); break;
-        case u'\uFFE1': *c = QChar(u'\u00A3'); break;
-        case u'\uFFE2': *c = QChar(u'\u00AC'); break;
-        default: break;
+        case u'\uFF5E':
+            *c = QChar(u'\u301C');
+            break;
+        case u'\u2225':
+            *c = QChar(u'\u2016');
+            break;
+        case u'\uFF0D':
+            *c = QChar(u'\u2212');
+            break;
+        case u'\uFFE0':
+            *c = QChar(u'\u00A2');
+            break;
+        case u'\uFFE1':
+            *c = QChar(u'\u00A3');
+            break;
+        case u'\uFFE2':
+            *c = QChar(u'\u00AC');
+            break;
+        default:
+            break;
         }
     }
     return text;

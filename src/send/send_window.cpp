@@ -98,8 +98,8 @@ void SendWindow::onLoad() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     const std::int32_t result = mailtransport::send(
-        server.constData(), to.constData(), nullptr, nullptr, from.constData(),
-        subject.constData(), body.constData(), header.constData(), nullptr, 1, options);
+        server.constData(), to.constData(), nullptr, nullptr, from.constData(), subject.constData(),
+        body.constData(), header.constData(), nullptr, 1, options);
     login.password.fill('\0');
     if (std::int16_t(result) < 0) showFailure(mailtransport::lastSend().reason);
     if (s.logOutput) appendSendLog(s);

@@ -11,9 +11,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -72,9 +72,12 @@ struct Transfer::Shared {
                 }
             }
         }
-        if (over(start, limits.wholeMilliseconds)) force(Failure::NoReply);
-        else if (!connected && over(start, limits.connectMilliseconds)) force(Failure::Connect);
-        else if (tlsPending && over(tlsSince, limits.connectMilliseconds)) force(Failure::Tls);
+        if (over(start, limits.wholeMilliseconds))
+            force(Failure::NoReply);
+        else if (!connected && over(start, limits.connectMilliseconds))
+            force(Failure::Connect);
+        else if (tlsPending && over(tlsSince, limits.connectMilliseconds))
+            force(Failure::Tls);
         else if (awaitingReply && over(awaitingSince, limits.replyMilliseconds))
             force(Failure::NoReply);
     }

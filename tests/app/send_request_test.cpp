@@ -50,7 +50,8 @@ TEST(SendRequest, NulsAndOverlongAddressesAreRefusedByName) {
     const QString nul(QChar(u'\0'));
     const QString local64 = QString(64, u'a'), domain255 = QString(252, u'b') + ".jp";
     const auto nulIn = [](const char* field) {
-        return QStringLiteral("%1に使えない文字 (NUL) が含まれています。").arg(QString::fromUtf8(field));
+        return QStringLiteral("%1に使えない文字 (NUL) が含まれています。")
+            .arg(QString::fromUtf8(field));
     };
     const auto with = [](void (*change)(AppState&)) {
         AppState s = configured();

@@ -18,14 +18,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryFile>
-#include <unistd.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -216,8 +216,8 @@ TEST_F(SendWindowTest, SendsWithTheKeptLoginAndThePasswordShowsNowhere) {
         ASSERT_EQ(sendWindows().size(), 1);
         QPointer<SendWindow> w(sendWindows()[0]);
         const bool right = QByteArray(password) == "secret";
-        EXPECT_EQ(w->statusLabel->text(),
-                  right ? QStringLiteral("送信中・・・") : QStringLiteral("送信できませんでした。"));
+        EXPECT_EQ(w->statusLabel->text(), right ? QStringLiteral("送信中・・・")
+                                                : QStringLiteral("送信できませんでした。"));
         if (!right) {
             EXPECT_EQ(w->reasonLabel->text(), QStringLiteral("認証に失敗しました (535)"));
         }
@@ -280,17 +280,17 @@ TEST_P(SendFaultTest, NegativeWithItsReasonAndLogged) {
     EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(s, QString())));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SendFaultTest,
-    ::testing::Values(Fault{"refuse", "サーバーに接続できません"},
-                      Fault{"silent", "サーバーが応答しません"},
-                      Fault{"mail451", "サーバーが受け付けませんでした (451)"},
-                      Fault{"rcpt550", "サーバーが受け付けませんでした (550)"},
-                      Fault{"second_rcpt550", "サーバーが受け付けませんでした (550)"},
-                      Fault{"data554", "サーバーが受け付けませんでした (554)"},
-                      Fault{"silent_after_mail", "サーバーが応答しません"},
-                      Fault{"silent_after_data", "サーバーが応答しません"},
-                      Fault{"drop", "サーバーとの接続が切れました"}),
-    [](const auto& info) { return std::string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(Modes, SendFaultTest,
+                         ::testing::Values(Fault{"refuse", "サーバーに接続できません"},
+                                           Fault{"silent", "サーバーが応答しません"},
+                                           Fault{"mail451", "サーバーが受け付けませんでした (451)"},
+                                           Fault{"rcpt550", "サーバーが受け付けませんでした (550)"},
+                                           Fault{"second_rcpt550",
+                                                 "サーバーが受け付けませんでした (550)"},
+                                           Fault{"data554", "サーバーが受け付けませんでした (554)"},
+                                           Fault{"silent_after_mail", "サーバーが応答しません"},
+                                           Fault{"silent_after_data", "サーバーが応答しません"},
+                                           Fault{"drop", "サーバーとの接続が切れました"}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 } // namespace

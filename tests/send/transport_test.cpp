@@ -28,8 +28,7 @@ std::int32_t send(const QString& server, const Mail& m,
     options.login = login;
     return mailtransport::send(sjis(server).constData(), sjis(m.to).constData(), nullptr, nullptr,
                                sjis(m.from).constData(), sjis(m.subject).constData(),
-                               sjis(m.body).constData(), header.constData(), nullptr, 1,
-                               options);
+                               sjis(m.body).constData(), header.constData(), nullptr, 1, options);
 }
 
 QString lf(QString text) {
@@ -167,7 +166,8 @@ protected:
         m.body = QStringLiteral("本文");
         return m;
     }
-    const QString certificate = QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/trusted_localhost.pem");
+    const QString certificate =
+        QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/trusted_localhost.pem");
 };
 
 TEST_F(LoginTest, RightLoginSendsAndAWrongOneFailsWith535) {

@@ -53,11 +53,11 @@ TEST_F(MailDialogTest, LayoutAsDesigned) {
         QWidget* widget;
         QRect twips;
     } placed[] = {
-        {f->serverBox, {1320, 120, 2175, 270}},    {f->serverNote, {240, 480, 3255, 615}},
-        {f->addressBox, {960, 1440, 2535, 270}},   {f->nameBox, {1320, 1920, 2175, 270}},
-        {f->nameNote, {360, 2280, 2775, 375}},     {f->loginCheck, {120, 2760, 3375, 255}},
-        {f->userBox, {1320, 3120, 2175, 270}},     {f->passwordBox, {1320, 3480, 2175, 270}},
-        {f->okButton, {1440, 4200, 975, 375}},     {f->cancelButton, {2520, 4200, 975, 375}},
+        {f->serverBox, {1320, 120, 2175, 270}},  {f->serverNote, {240, 480, 3255, 615}},
+        {f->addressBox, {960, 1440, 2535, 270}}, {f->nameBox, {1320, 1920, 2175, 270}},
+        {f->nameNote, {360, 2280, 2775, 375}},   {f->loginCheck, {120, 2760, 3375, 255}},
+        {f->userBox, {1320, 3120, 2175, 270}},   {f->passwordBox, {1320, 3480, 2175, 270}},
+        {f->okButton, {1440, 4200, 975, 375}},   {f->cancelButton, {2520, 4200, 975, 375}},
     };
     for (const auto& p : placed)
         EXPECT_EQ(p.widget->geometry(),
@@ -111,7 +111,8 @@ TEST_F(MailDialogTest, FillsAndTabsThroughTheBoxesThenTheButtons) {
     }
     f->loginCheck->setChecked(true);
     f->loginCheck->setFocus();
-    for (QWidget* expected : {(QWidget*)f->userBox, (QWidget*)f->passwordBox, (QWidget*)f->okButton}) {
+    for (QWidget* expected :
+         {(QWidget*)f->userBox, (QWidget*)f->passwordBox, (QWidget*)f->okButton}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
@@ -199,7 +200,8 @@ TEST_F(LoginStoreTest, KeptInTheStoreUnderServerAndAddressAndForgottenWhenUnchec
     EXPECT_FALSE(f->userBox->isEnabled());
     typeLogin(f, "taro", password);
     f->okButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
 
     // Blanks around the server or the address do not make it another login.
     appState().smtpServer = QStringLiteral(" smtp.example.jp ");
@@ -218,7 +220,8 @@ TEST_F(LoginStoreTest, KeptInTheStoreUnderServerAndAddressAndForgottenWhenUnchec
     f = openAndWait();
     f->loginCheck->click();
     f->okButton->click();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return !stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
 
     // Nothing of the password in the program's folder.
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
