@@ -6,6 +6,7 @@
 #include "send/mail_transport.h"
 #include "send/mime_message.h"
 #include "send/send_window.h"
+#include "send/smtp_transfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -69,32 +69,19 @@ void BM_ComposeMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeMessage)->Unit(benchmark::kMicrosecond);
 
-struct Reader {
-    const QByteArray* data;
-    qsizetype offset = 0;
-};
-
-size_t readMessage(char* buffer, size_t size, size_t count, void* userdata) {
-    auto* r = static_cast<Reader*>(userdata);
-    const size_t n = qMin(size * count, size_t(r->data->size() - r->offset));
-    std::memcpy(buffer, r->data->constData() + r->offset, n);
-    r->offset += qsizetype(n);
-    return n;
-}
-
 // The same submission with nothing of ours around it: libcurl on the calling thread.
 bool sendWithLibcurl(const curllib::Api& api, const std::string& url, const QByteArray& message) {
     CURL* h = api.easy_init();
     if (!h) return false;
     curl_slist* rcpt = api.slist_append(nullptr, "you@example.net");
-    Reader reader{&message};
+    smtp::MessageReader reader{&message};
     api.easy_setopt(h, CURLOPT_URL, url.c_str());
     api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     api.easy_setopt(h, CURLOPT_MAIL_FROM, "me@example.jp");
     api.easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
     api.easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    api.easy_setopt(h, CURLOPT_READFUNCTION, &readMessage);
+    api.easy_setopt(h, CURLOPT_READFUNCTION, &smtp::readMessage);
     api.easy_setopt(h, CURLOPT_READDATA, &reader);
     api.easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     const CURLcode code = api.easy_perform(h);

@@ -38,6 +38,7 @@ struct Transfer::Shared {
     bool dialogueSeen = false; // a command or reply went by: connected, whatever TCP_INFO said
     bool implicitTls = false;
     bool tlsPending = false; // a handshake is under way
+    bool tlsDone = false;    // libcurl has reported a finished handshake
     Clock::time_point tlsSince;
     bool awaitingReply = false; // a command or message bytes went out, the reply has not come
     Clock::time_point awaitingSince;
@@ -66,7 +67,7 @@ struct Transfer::Shared {
                 connected = true;
                 awaitingReply = true; // the greeting
                 awaitingSince = now;
-                if (implicitTls) {
+                if (implicitTls && !tlsDone) {
                     tlsPending = true;
                     tlsSince = now;
                 }
@@ -133,8 +134,9 @@ struct Transfer::Shared {
             break;
         }
         case CURLINFO_TEXT:
-            if (tlsPending && size > 19 && std::memcmp(data, "SSL connection using", 20) == 0) {
+            if (size >= 20 && std::memcmp(data, "SSL connection using", 20) == 0) {
                 tlsPending = false;
+                tlsDone = true;
                 awaitingSince = now; // the greeting of implicit TLS comes after the handshake
             }
             break;
@@ -147,19 +149,6 @@ struct Transfer::Shared {
 namespace {
 
 using Shared = Transfer::Shared;
-
-struct Reader {
-    const QByteArray* data;
-    qsizetype offset = 0;
-};
-
-size_t readMessage(char* buffer, size_t size, size_t count, void* userdata) {
-    auto* r = static_cast<Reader*>(userdata);
-    const size_t n = qMin(size * count, size_t(r->data->size() - r->offset));
-    std::memcpy(buffer, r->data->constData() + r->offset, n);
-    r->offset += qsizetype(n);
-    return n;
-}
 
 int followDialogue(CURL*, curl_infotype type, char* data, size_t size, void* userdata) {
     static_cast<Shared*>(userdata)->follow(type, data, size);
@@ -175,6 +164,7 @@ curl_socket_t openSocket(void* userdata, curlsocktype, curl_sockaddr* address) {
         s->socket = fd;
         s->connected = false;
         s->dialogueSeen = false;
+        s->tlsDone = false;
     }
     return fd;
 }
@@ -263,7 +253,7 @@ void perform(Shared& shared) {
     }
     const Slist recipients(list, api->slist_free_all);
     const QByteArray from = s.from.toLatin1();
-    Reader reader{&s.message};
+    MessageReader reader{&s.message};
     char error[CURL_ERROR_SIZE] = {};
     const bool login = !s.user.isEmpty();
     {
@@ -321,6 +311,14 @@ void perform(Shared& shared) {
 }
 
 } // namespace
+
+size_t readMessage(char* buffer, size_t size, size_t count, void* userdata) {
+    auto* r = static_cast<MessageReader*>(userdata);
+    const size_t n = qMin(size * count, size_t(r->data->size() - r->offset));
+    std::memcpy(buffer, r->data->constData() + r->offset, n);
+    r->offset += qsizetype(n);
+    return n;
+}
 
 Transfer::Transfer(Submission submission, const TimeLimits& limits)
     : shared_(std::make_shared<Shared>()) {

@@ -70,6 +70,13 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
+// libcurl's read callback over message bytes; its userdata is a MessageReader.
+struct MessageReader {
+    const QByteArray* data;
+    qsizetype offset = 0;
+};
+size_t readMessage(char* buffer, size_t size, size_t count, void* userdata);
+
 // Starts a transfer and waits for it.
 Outcome submit(Submission submission, const TimeLimits& limits);
 
