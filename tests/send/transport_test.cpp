@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include "qt_printing.h"
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,21 @@ TEST_F(LoginTest, NoTlsNoLoginAndARefusedStartTlsNoMail) {
         EXPECT_FALSE(heard.contains("MAIL")) << heard.toStdString();
         EXPECT_FALSE(heard.contains("SECRET")) << heard.toStdString();
     }
+}
+
+// A TLS handshake that never ends is held to the connection's limit, not to the reply limit.
+TEST_F(LoginTest, AHandshakeThatHangsFailsAtTheConnectionLimit) {
+    const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
+    ASSERT_TRUE(peer->started());
+    mailtransport::setImplicitTlsPort(peer->port());
+    mailtransport::setTimeLimits({500, 10000, 300000});
+    QElapsedTimer took;
+    took.start();
+    const mailtransport::Login login{"user", "secret"};
+    EXPECT_LT(send(peer->server(), mail(), &login), 0);
+    mailtransport::setTimeLimits({});
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("暗号化した接続ができません"));
 }
 
 // Refused before any connection: the server hears nothing.
