@@ -32,10 +32,18 @@ int& implicitTlsPort() {
     static int port = 465;
     return port;
 }
-// The transfer in progress; touched from the thread that sends only.
+// The transfer in progress, and the sends in progress; touched from the thread that sends only.
 smtp::Transfer*& current() {
     static smtp::Transfer* transfer = nullptr;
     return transfer;
+}
+int& sendsInProgress() {
+    static int count = 0;
+    return count;
+}
+bool& abandoned() {
+    static bool flag = false;
+    return flag;
 }
 
 std::optional<QByteArray> copy(const char* s) {
@@ -95,6 +103,12 @@ std::int32_t submit(const char* server, const char* to, const char* cc, const ch
         submission.user = options.login->user;
         submission.password = options.login->password;
     }
+    if (abandoned()) {
+        SendRecord& r = mutableRecord();
+        r.failure = smtp::Failure::Abandoned;
+        r.reason = failureReason(r.failure, 0);
+        return resultTransportFailed - CURLE_ABORTED_BY_CALLBACK;
+    }
     smtp::Transfer transfer(std::move(submission), limits());
     current() = &transfer;
     const smtp::Outcome outcome = transfer.wait(options.whileWaiting);
@@ -131,12 +145,25 @@ void setImplicitTlsPort(int port) {
     implicitTlsPort() = port;
 }
 
+SendInProgress::SendInProgress() {
+    if (sendsInProgress()++ == 0) abandoned() = false;
+}
+
+SendInProgress::~SendInProgress() {
+    if (--sendsInProgress() == 0) abandoned() = false;
+}
+
 void abandonSend() {
+    if (sendsInProgress() > 0 || current()) abandoned() = true;
     if (current()) current()->abandon();
 }
 
 bool sending() {
-    return current() != nullptr;
+    return sendsInProgress() > 0 || current() != nullptr;
+}
+
+bool sendAbandoned() {
+    return abandoned();
 }
 
 QString failureReason(smtp::Failure failure, int replyCode) {
@@ -194,6 +221,7 @@ std::int32_t setParameter(std::int32_t a, std::int32_t b, std::int32_t c) {
 std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
                   const char* from, const char* subject, const char* body, const char* header,
                   const char* attachment, std::int32_t flag, const SendOptions& options) {
+    const SendInProgress inProgress;
     SendRecord& r = mutableRecord();
     const int calls = r.calls + 1;
     r = {};

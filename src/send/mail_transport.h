@@ -42,10 +42,22 @@ std::int32_t send(const char* server, const char* to, const char* cc, const char
                   const char* from, const char* subject, const char* body, const char* header,
                   const char* attachment, std::int32_t flag, const SendOptions& options = {});
 
+// A send in progress from before the call (the login looked up, the window prepared) until its
+// end; while one lives, sending() is true.
+class SendInProgress {
+public:
+    SendInProgress();
+    ~SendInProgress();
+    SendInProgress(const SendInProgress&) = delete;
+    SendInProgress& operator=(const SendInProgress&) = delete;
+};
+
 // Ends the send in progress, if any, within a fraction of a second; it then counts as failed.
+// Called before the transfer began, the send fails at once.
 void abandonSend();
-// Whether a send is in progress.
+// Whether a send is in progress, and whether it has been abandoned.
 bool sending();
+bool sendAbandoned();
 
 constexpr std::int32_t resultRefused = -1;
 constexpr std::int32_t resultTransportFailed = -100;

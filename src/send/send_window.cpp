@@ -14,9 +14,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 QString sendHeaderBlock(const QString& name, const QString& address) {
     return QStringLiteral("X-Mailer: %1 ver%2.%3\r\nFrom: %4<%5>\r\nReply-To: %5")
@@ -84,10 +87,11 @@ void SendWindow::onLoad() {
     const QByteArray subject = cp932::encode(s.subject);
     const QByteArray body = cp932::encode(s.message);
     const QByteArray header = cp932::encode(s.header);
+    const mailtransport::SendInProgress inProgress;
     // The password lives in this call only.
     mailtransport::Login login;
     mailtransport::SendOptions options;
-    if (const auto found = maillogin::find(s.smtpServer, ownAddress).login) {
+    if (const auto found = findLogin(s.smtpServer, ownAddress)) {
         login.user = found->user.toUtf8();
         login.password = found->password.toUtf8();
         options.login = &login;
@@ -104,6 +108,27 @@ void SendWindow::onLoad() {
     if (std::int16_t(result) < 0) showFailure(mailtransport::lastSend().reason);
     if (s.logOutput) appendSendLog(s);
     closeTimer->start();
+}
+
+std::optional<maillogin::Login> SendWindow::findLogin(const QString& server,
+                                                      const QString& address) {
+    // The store may wait for its unlock dialog; a quit signal meanwhile ends the wait.
+    auto found = std::make_shared<std::optional<maillogin::Found>>();
+    QEventLoop loop;
+    // The answer may come after an abandoned wait, when the loop is gone.
+    maillogin::findLater(server, address, this,
+                         [found, waiting = QPointer<QEventLoop>(&loop)](const maillogin::Found& f) {
+                             *found = f;
+                             if (waiting) waiting->quit();
+                         });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (mailtransport::sendAbandoned()) loop.quit();
+    });
+    poll.start(50);
+    if (!*found) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!*found) return std::nullopt;
+    return (*found)->login;
 }
 
 void SendWindow::showFailure(const QString& reason) {

@@ -1,7 +1,10 @@
 // SendWindow, the send window: shown while one message is submitted, then closes itself.
 #pragma once
 
+#include "app/mail_login.h"
 #include "platform/form.h"
+
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -27,4 +30,5 @@ protected:
 private:
     void showAndPaint();
     void showFailure(const QString& reason);
+    std::optional<maillogin::Login> findLogin(const QString& server, const QString& address);
 };
