@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
+#include <string_view>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -83,8 +84,7 @@ struct Transfer::Shared {
             force(Failure::NoReply);
     }
 
-    // What the dialogue shows: commands (their verb only: an AUTH line carries the password),
-    // replies, message bytes and libcurl's notes.
+    // What the dialogue shows: commands, replies, message bytes and libcurl's notes.
     void follow(curl_infotype type, const char* data, size_t size) {
         const std::lock_guard lock(mutex);
         const auto now = Clock::now();
@@ -94,10 +94,11 @@ struct Transfer::Shared {
         }
         switch (type) {
         case CURLINFO_HEADER_OUT: {
-            const char* end = static_cast<const char*>(std::memchr(data, ' ', size));
-            lastVerb.assign(data, end ? size_t(end - data) : size);
-            while (!lastVerb.empty() && (lastVerb.back() == '\n' || lastVerb.back() == '\r'))
-                lastVerb.pop_back();
+            // Only the verbs the watchdog needs are kept: a login line is the password itself.
+            const std::string_view line(data, size);
+            lastVerb.clear();
+            for (const char* verb : {"STARTTLS", "QUIT"})
+                if (line.substr(0, line.find_first_of(" \r\n")) == verb) lastVerb = verb;
             awaitingReply = true;
             awaitingSince = now;
             tlsPending = false;
