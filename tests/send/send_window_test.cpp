@@ -276,6 +276,7 @@ TEST_P(SendFaultTest, NegativeWithItsReasonAndLogged) {
     EXPECT_EQ(window->statusLabel->text(), QStringLiteral("送信できませんでした。"));
     EXPECT_EQ(window->reasonLabel->text(), QString::fromUtf8(GetParam().reason));
     EXPECT_TRUE(window->reasonLabel->isVisibleTo(window));
+    EXPECT_LT(window->reasonLabel->geometry().right(), window->width()) << "not cut off";
     EXPECT_LT(ms, 1900) << "one reply limit of 1 s, and no second wait for QUIT";
     EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(s, QString())));
 }
