@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev librsvg2-bin
+  qt6-base-dev qt6-qpa-plugins libcurl4-openssl-dev librsvg2-bin qtkeychain-qt6-dev
   fonts-ipafont-gothic
   qt6-translations-l10n xdg-utils file
 )
@@ -13,6 +13,7 @@ package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-gi gir1.2-glib-2.0 curl
+  gnome-keyring
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
   dbus-daemon at-spi2-core gir1.2-atspi-2.0
   dbus ibus ibus-mozc

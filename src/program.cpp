@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
 
@@ -56,6 +57,15 @@ void bringToFront(QWidget* window) {
     }
 }
 
+// The main window's shut-down waits until the send window's send has returned.
+void unloadWhenNotSending(MainWindow* main) {
+    if (mailtransport::sending()) {
+        QTimer::singleShot(20, main, [main] { unloadWhenNotSending(main); });
+        return;
+    }
+    main->unload();
+}
+
 } // namespace
 
 void requestQuit() {
@@ -66,7 +76,9 @@ void requestQuit() {
     const QList<Form*> forms = Form::loadedForms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it)
         if (*it != main && (*it)->isModal() && (*it)->isVisible()) (*it)->unload();
-    QTimer::singleShot(0, main, [main] { main->unload(); });
+    // A send in progress is abandoned: it ends within a fraction of a second, as a failure.
+    mailtransport::abandonSend();
+    QTimer::singleShot(0, main, [main] { unloadWhenNotSending(main); });
 }
 
 void prepareApplication() {
@@ -118,6 +130,9 @@ int run(int argc, char** argv, ShownHook onShown) {
     QObject::connect(&claim, &FolderClaim::showRequested, main, [main] { bringToFront(main); });
     QObject::connect(main, &Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     quitsignals::install(requestQuit);
+    // The session is ending: a send that hangs must not outlast the session manager's patience.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [](QSessionManager&) { mailtransport::abandonSend(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
         if (MainWindow* main = mainWindow()) main->unload();
     });

@@ -1,19 +1,21 @@
-// One send of a 6,000-byte Japanese message to a local aiosmtpd: mailtransport::send against the
-// curl command line sending the same prepared message bytes to the same server.
+// One send of a 6,000-byte Japanese message to a local aiosmtpd: mailtransport::send (its thread
+// and watchdog included) against libcurl driven directly in this process with the same message
+// bytes, in alternated pairs; and composing that message.
 #include "platform/codepage.h"
+#include "send/curl_library.h"
 #include "send/mail_transport.h"
 #include "send/mime_message.h"
 #include "send/send_window.h"
+#include "send/smtp_transfer.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,25 +47,9 @@ QString japaneseBody() {
     return line.repeated(100);
 }
 
-const QByteArray server = QByteArray("127.0.0.1:");
 const QString subject = QStringLiteral("性能測定の件名");
 
-void BM_MailTransportSend(benchmark::State& state) {
-    const QByteArray host = server + QByteArray::number(sink->port);
-    const QByteArray body = cp932::encode(japaneseBody());
-    const QByteArray subj = cp932::encode(subject);
-    const QByteArray header =
-        cp932::encode(sendHeaderBlock(QStringLiteral("山田"), "me@example.jp"));
-    for (auto _ : state) {
-        const int result = mailtransport::send(host.constData(), "you@example.net", nullptr,
-                                               nullptr, "me@example.jp", subj.constData(),
-                                               body.constData(), header.constData(), nullptr, 1);
-        if (result < 0) state.SkipWithError(mailtransport::lastSend().error.c_str());
-    }
-    state.counters["body_bytes"] = double(body.size());
-}
-
-void BM_CurlCommandLine(benchmark::State& state) {
+mime::Message benchMessage() {
     mime::Message m;
     m.date = QDateTime::currentDateTime();
     m.fromName = QStringLiteral("山田");
@@ -73,42 +59,80 @@ void BM_CurlCommandLine(benchmark::State& state) {
     m.body = japaneseBody();
     m.mailer = QStringLiteral("Korinto ver3.1");
     m.messageId = mime::newMessageId(QStringLiteral("example.jp"), m.date);
-    const QString file = sink->dir.filePath(QStringLiteral("prepared.eml"));
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(mime::compose(m)) < 0) {
-            state.SkipWithError("cannot write the prepared message");
-            return;
-        }
-    }
-    const std::string url = "smtp://127.0.0.1:" + std::to_string(sink->port) + "/example.jp";
-    const std::string path = file.toStdString();
-    const char* argv[] = {"curl",        "-s",
-                          "-S",          url.c_str(),
-                          "--mail-from", "me@example.jp",
-                          "--mail-rcpt", "you@example.net",
-                          "-T",          path.c_str(),
-                          nullptr};
-    for (auto _ : state) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, "/usr/bin/curl", nullptr, nullptr, const_cast<char**>(argv),
-                        environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("curl failed");
-    }
+    return m;
 }
 
-BENCHMARK(BM_MailTransportSend)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_CurlCommandLine)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+void BM_ComposeMessage(benchmark::State& state) {
+    const mime::Message m = benchMessage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mime::compose(m));
+}
+BENCHMARK(BM_ComposeMessage)->Unit(benchmark::kMicrosecond);
+
+// The same submission with nothing of ours around it: libcurl on the calling thread.
+bool sendWithLibcurl(const curllib::Api& api, const std::string& url, const QByteArray& message) {
+    CURL* h = api.easy_init();
+    if (!h) return false;
+    curl_slist* rcpt = api.slist_append(nullptr, "you@example.net");
+    smtp::MessageReader reader{&message};
+    api.easy_setopt(h, CURLOPT_URL, url.c_str());
+    api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    api.easy_setopt(h, CURLOPT_MAIL_FROM, "me@example.jp");
+    api.easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+    api.easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    api.easy_setopt(h, CURLOPT_READFUNCTION, &smtp::readMessage);
+    api.easy_setopt(h, CURLOPT_READDATA, &reader);
+    api.easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    const CURLcode code = api.easy_perform(h);
+    api.easy_cleanup(h);
+    api.slist_free_all(rcpt);
+    return code == CURLE_OK;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Alternated pairs, so that a drift of the machine or the server falls on both sides alike.
+int comparePairs(int pairs) {
+    const curllib::Api* api = curllib::get();
+    if (!api) return 1;
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(sink->port);
+    const QByteArray body = cp932::encode(japaneseBody());
+    const QByteArray subj = cp932::encode(subject);
+    const QByteArray header =
+        cp932::encode(sendHeaderBlock(QStringLiteral("山田"), "me@example.jp"));
+    const QByteArray message = mime::compose(benchMessage());
+    const std::string url = "smtp://127.0.0.1:" + std::to_string(sink->port) + "/example.jp";
+    std::vector<double> ours, direct;
+    for (int i = 0; i < pairs + 2; ++i) { // the first two warm both sides up and do not count
+        QElapsedTimer t;
+        t.start();
+        const bool a = mailtransport::send(host.constData(), "you@example.net", nullptr, nullptr,
+                                           "me@example.jp", subj.constData(), body.constData(),
+                                           header.constData(), nullptr, 1) == 0;
+        const double oursMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        const bool b = sendWithLibcurl(*api, url, message);
+        const double directMs = double(t.nsecsElapsed()) / 1e6;
+        if (!a || !b) {
+            std::fprintf(stderr, "a send failed: %s\n", mailtransport::lastSend().error.c_str());
+            return 1;
+        }
+        if (i < 2) continue;
+        ours.push_back(oursMs);
+        direct.push_back(directMs);
+    }
+    const double o = median(ours), d = median(direct);
+    std::printf("One send of %lld body bytes, medians of %d alternated pairs:\n"
+                "  mailtransport::send  %8.3f ms\n"
+                "  libcurl directly     %8.3f ms\n"
+                "  ratio                %8.3f\n",
+                static_cast<long long>(body.size()), pairs, o, d, o / d);
+    return 0;
+}
 
 } // namespace
 
@@ -121,5 +145,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return comparePairs(31);
 }

@@ -376,7 +376,8 @@ void MainWindow::onResize() {
 
 void MainWindow::requestSend() {
     AppState& s = appState();
-    if (const auto refusal = sendRequestRefusal(recipientBox->text(), s)) {
+    if (const auto refusal =
+            sendRequestRefusal(recipientBox->text(), s, subjectBox->text(), bodyBox->text())) {
         ui::messageBox(*refusal);
         return;
     }

@@ -22,6 +22,7 @@ const Api* load() {
         bind(library, "curl_easy_init", api.easy_init) &&
         bind(library, "curl_easy_setopt", api.easy_setopt) &&
         bind(library, "curl_easy_perform", api.easy_perform) &&
+        bind(library, "curl_easy_getinfo", api.easy_getinfo) &&
         bind(library, "curl_easy_cleanup", api.easy_cleanup) &&
         bind(library, "curl_easy_strerror", api.easy_strerror) &&
         bind(library, "curl_slist_append", api.slist_append) &&

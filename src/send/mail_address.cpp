@@ -1,6 +1,7 @@
 // Address checks and the server text.
 #include "send/mail_address.h"
 
+#include "app/send_request.h"
 #include "send/curl_library.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ bool isSendable(QStringView address) {
             at = i;
         }
     }
-    return at > 0 && at < address.size() - 1;
+    return at > 0 && at < address.size() - 1 && addressWithinLimits(address);
 }
 
 std::optional<QStringList> splitRecipients(const QString& list) {
@@ -90,7 +91,8 @@ std::optional<Server> parseServer(const QString& text) {
     return s;
 }
 
-std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName) {
+std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName,
+                                         int implicitTlsPort) {
     const curllib::Api* api = curllib::get();
     if (!api) return std::nullopt;
     const std::unique_ptr<CURLU, void (*)(CURLU*)> url(api->url(), api->url_cleanup);
@@ -98,7 +100,8 @@ std::optional<std::string> submissionUrl(const Server& server, const QString& eh
     const QByteArray host = (server.ipv6 ? "[" + server.host + "]" : server.host).toUtf8();
     const QByteArray port = QByteArray::number(server.port);
     const QByteArray path = "/" + ehloName.toUtf8();
-    if (api->url_set(url.get(), CURLUPART_SCHEME, server.port == 465 ? "smtps" : "smtp", 0) ||
+    if (api->url_set(url.get(), CURLUPART_SCHEME, server.port == implicitTlsPort ? "smtps" : "smtp",
+                     0) ||
         api->url_set(url.get(), CURLUPART_HOST, host.constData(), 0) ||
         api->url_set(url.get(), CURLUPART_PORT, port.constData(), 0) ||
         api->url_set(url.get(), CURLUPART_PATH, path.constData(), CURLU_URLENCODE))

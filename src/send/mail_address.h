@@ -9,7 +9,8 @@
 namespace mailaddr {
 
 // Printable ASCII, exactly one "@" with text on both sides, and no blank, control character,
-// "<" or ">": nothing that could end an SMTP command line or smuggle in a second one.
+// "<" or ">": nothing that could end an SMTP command line or smuggle in a second one. Within
+// RFC 5321's limits on length (addressWithinLimits).
 bool isSendable(QStringView address);
 
 // The recipients of a ";"-separated list, or nothing when any one of them is not sendable.
@@ -27,8 +28,9 @@ struct Server {
 // "host", "host:port" or "[IPv6]:port" (blanks around the text allowed); port 25 by default.
 std::optional<Server> parseServer(const QString& text);
 
-// The submission URL, built with libcurl's URL API: smtps on port 465, smtp otherwise, with the
-// EHLO name as its path. Nothing when libcurl refuses the host or the name.
-std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName);
+// The submission URL, built with libcurl's URL API: smtps on the implicit TLS port (465), smtp
+// otherwise, with the EHLO name as its path. Nothing when libcurl refuses the host or the name.
+std::optional<std::string> submissionUrl(const Server& server, const QString& ehloName,
+                                         int implicitTlsPort = 465);
 
 } // namespace mailaddr

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <iconv.h>
+#include <vector>
 
 namespace mime {
 
@@ -30,8 +31,9 @@ QByteArray encodedWord(Charset cs, QStringView text) {
 QByteArray base64Lines(const QByteArray& bytes) {
     const QByteArray b64 = bytes.toBase64();
     QByteArray out;
+    out.reserve(b64.size() + (b64.size() / lineLimit + 1) * 2);
     for (qsizetype i = 0; i < b64.size(); i += lineLimit)
-        out += b64.mid(i, lineLimit) + "\r\n";
+        out.append(b64.constData() + i, qMin<qsizetype>(lineLimit, b64.size() - i)).append("\r\n");
     return out;
 }
 
@@ -113,34 +115,142 @@ private:
 } // namespace
 
 QString jisForms(QString text) {
-    static constexpr std::pair<char16_t, char16_t> twins[] = {
-        {u'\uFF5E', u'\u301C'}, {u'\u2225', u'\u2016'}, {u'\uFF0D', u'\u2212'},
-        {u'\uFFE0', u'\u00A2'}, {u'\uFFE1', u'\u00A3'}, {u'\uFFE2', u'\u00AC'}};
-    for (QChar& ch : text)
-        for (const auto& [cp932Form, jisForm] : twins)
-            if (ch == QChar(cp932Form)) ch = QChar(jisForm);
+    QChar* c = text.data();
+    QChar* const end = c + text.size();
+    for (; c != end; ++c) {
+        switch (c->unicode()) {
+        case u'\uFF5E':
+            *c = QChar(u'\u301C');
+            break;
+        case u'\u2225':
+            *c = QChar(u'\u2016');
+            break;
+        case u'\uFF0D':
+            *c = QChar(u'\u2212');
+            break;
+        case u'\uFFE0':
+            *c = QChar(u'\u00A2');
+            break;
+        case u'\uFFE1':
+            *c = QChar(u'\u00A3');
+            break;
+        case u'\uFFE2':
+            *c = QChar(u'\u00AC');
+            break;
+        default:
+            break;
+        }
+    }
     return text;
 }
+
+namespace {
+
+// One converter per thread, reset before each use: opening one costs more than a whole field.
+class Iso2022JpConverter {
+public:
+    Iso2022JpConverter()
+        : cd_(iconv_open("ISO-2022-JP", "UTF-8")) {}
+    ~Iso2022JpConverter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Iso2022JpConverter(const Iso2022JpConverter&) = delete;
+    Iso2022JpConverter& operator=(const Iso2022JpConverter&) = delete;
+
+    bool ok() const { return cd_ != iconv_t(-1); }
+
+    std::optional<QByteArray> convert(const QByteArray& utf8) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        QByteArray out(utf8.size() * 4 + 8, Qt::Uninitialized);
+        char* inPtr = const_cast<char*>(utf8.constData());
+        size_t inLeft = size_t(utf8.size());
+        char* outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        bool done = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == 0;
+        // The flush writes the return to ASCII.
+        done = done && iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != size_t(-1);
+        if (!done) return std::nullopt;
+        out.truncate(out.size() - qsizetype(outLeft));
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// JIS X 0208 by Unicode character, read once from glibc's own converter, so that the fast way
+// below writes exactly the bytes glibc writes.
+class Jis0208Table {
+public:
+    Jis0208Table()
+        : codes_(0x10000, 0) {
+        const iconv_t cd = iconv_open("UTF-16LE", "ISO-2022-JP");
+        if (cd == iconv_t(-1)) return;
+        for (int row = 0x21; row <= 0x7E; ++row) {
+            for (int cell = 0x21; cell <= 0x7E; ++cell) {
+                char in[] = {'\x1b', '$', 'B', char(row), char(cell)};
+                char16_t out[2] = {};
+                char* inPtr = in;
+                char* outPtr = reinterpret_cast<char*>(out);
+                size_t inLeft = sizeof(in), outLeft = sizeof(out);
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0 &&
+                    outLeft == 2 && out[0] >= 0x80 && !codes_[out[0]])
+                    codes_[out[0]] = char16_t(row << 8 | cell);
+            }
+        }
+        iconv_close(cd);
+        loaded_ = true;
+    }
+    bool loaded() const { return loaded_; }
+    // The two bytes, or 0 when the character is not in JIS X 0208.
+    char16_t code(char16_t c) const { return codes_[c]; }
+
+private:
+    std::vector<char16_t> codes_;
+    bool loaded_ = false;
+};
+
+// ASCII and JIS X 0208 only, as glibc writes them; nothing when another set would be needed.
+std::optional<QByteArray> fastIso2022Jp(QStringView text) {
+    static const Jis0208Table table;
+    if (!table.loaded()) return std::nullopt;
+    // At most five bytes a character (a shift and a JIS pair), and the return at the end.
+    QByteArray out(text.size() * 5 + 3, Qt::Uninitialized);
+    char* p = out.data();
+    bool jis = false;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            if (jis) p = std::copy_n("\x1b(B", 3, p);
+            jis = false;
+            *p++ = char(c);
+            continue;
+        }
+        const char16_t code = table.code(c);
+        if (!code) return std::nullopt;
+        if (!jis) p = std::copy_n("\x1b$B", 3, p);
+        jis = true;
+        *p++ = char(code >> 8);
+        *p++ = char(code & 0xFF);
+    }
+    if (jis) p = std::copy_n("\x1b(B", 3, p);
+    out.truncate(p - out.constData());
+    return out;
+}
+
+} // namespace
 
 std::optional<QByteArray> toIso2022Jp(QStringView text) {
     // Escape and shift bytes of our own would derail the receiver's decoder.
     for (QChar c : text)
         if (c == u'\x1b' || c == u'\x0e' || c == u'\x0f') return std::nullopt;
-    QByteArray in = text.toUtf8();
-    iconv_t cd = iconv_open("ISO-2022-JP", "UTF-8");
-    if (cd == iconv_t(-1)) return std::nullopt;
-    QByteArray out(in.size() * 4 + 8, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = size_t(in.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == 0;
-    // The flush writes the return to ASCII.
-    ok = ok && iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != size_t(-1);
-    iconv_close(cd);
-    if (!ok) return std::nullopt;
-    out.truncate(out.size() - qsizetype(outLeft));
-    if (out.contains("\x1b(I")) return std::nullopt; // half-width katakana have no place here
+    if (auto fast = fastIso2022Jp(text)) return fast;
+    // The rare rest (such as JIS X 0201's yen sign) by glibc itself.
+    thread_local Iso2022JpConverter converter;
+    if (!converter.ok()) return std::nullopt;
+    auto out = converter.convert(text.toUtf8());
+    if (out && out->contains("\x1b(I")) return std::nullopt; // half-width katakana have no place
     return out;
 }
 
@@ -204,27 +314,24 @@ Body encodeBody(const QString& text) {
     // Every line break goes out as CR LF, a lone CR or LF too.
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
-    const QStringList lines = t.split(u'\n');
+    t += u'\n';
 
-    QByteArray iso;
-    bool fits = true, longLine = false;
-    for (const QString& line : lines) {
-        const auto bytes = toIso2022Jp(line);
-        if (!bytes) {
-            fits = false;
-            break;
+    // One conversion for the whole body: ISO-2022-JP returns to ASCII before each line feed, so
+    // the lines come out as if converted one by one.
+    if (const auto iso = toIso2022Jp(t)) {
+        QByteArray lines;
+        lines.reserve(iso->size() + iso->size() / 8);
+        bool longLine = false;
+        qsizetype start = 0;
+        for (qsizetype end; (end = iso->indexOf('\n', start)) >= 0; start = end + 1) {
+            longLine = longLine || end - start > bodyLineLimit;
+            lines.append(iso->constData() + start, end - start).append("\r\n");
         }
-        longLine = longLine || bytes->size() > bodyLineLimit;
-        iso += *bytes + "\r\n";
+        if (longLine) return {Charset::Iso2022Jp, "base64", base64Lines(lines)};
+        return {Charset::Iso2022Jp, "7bit", lines};
     }
-    if (fits) {
-        if (longLine) return {Charset::Iso2022Jp, "base64", base64Lines(iso)};
-        return {Charset::Iso2022Jp, "7bit", iso};
-    }
-    QByteArray utf;
-    for (const QString& line : lines)
-        utf += line.toUtf8() + "\r\n";
-    return {Charset::Utf8, "base64", base64Lines(utf)};
+    t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return {Charset::Utf8, "base64", base64Lines(t.toUtf8())};
 }
 
 QByteArray compose(const Message& m) {

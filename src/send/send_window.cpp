@@ -2,6 +2,7 @@
 #include "send/send_window.h"
 
 #include "app/app_state.h"
+#include "app/mail_login.h"
 #include "app/main_window.h"
 #include "platform/app_dir.h"
 #include "platform/codepage.h"
@@ -13,9 +14,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 QString sendHeaderBlock(const QString& name, const QString& address) {
     return QStringLiteral("X-Mailer: %1 ver%2.%3\r\nFrom: %4<%5>\r\nReply-To: %5")
@@ -40,6 +44,12 @@ SendWindow::SendWindow() {
     statusLabel->setGeometry(twips::rect(840, 240, 810, 180));
     statusLabel->setAttribute(Qt::WA_TranslucentBackground);
     statusLabel->adjustSize();
+
+    reasonLabel = new QLabel(this);
+    reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    reasonLabel->setGeometry(twips::rect(840, 480, 810, 180));
+    reasonLabel->setAttribute(Qt::WA_TranslucentBackground);
+    reasonLabel->hide();
 
     closeTimer = new QTimer(this);
     closeTimer->setInterval(1000);
@@ -67,23 +77,70 @@ void SendWindow::onLoad() {
     AppState& s = appState();
     showAndPaint();
 
-    s.header = sendHeaderBlock(s.senderName, s.mailAddress);
+    // Blanks around the own address are dropped, as around the server text.
+    const QString ownAddress = s.mailAddress.trimmed();
+    s.header = sendHeaderBlock(s.senderName, ownAddress);
     QDir::setCurrent(appdir::path());
     const QByteArray server = cp932::encode(s.smtpServer);
     const QByteArray to = cp932::encode(s.sendTo);
-    const QByteArray from = cp932::encode(s.mailAddress);
+    const QByteArray from = cp932::encode(ownAddress);
     const QByteArray subject = cp932::encode(s.subject);
     const QByteArray body = cp932::encode(s.message);
     const QByteArray header = cp932::encode(s.header);
-    const std::int32_t result =
-        mailtransport::send(server.constData(), to.constData(), nullptr, nullptr, from.constData(),
-                            subject.constData(), body.constData(), header.constData(), nullptr, 1);
-    if (std::int16_t(result) < 0) {
-        statusLabel->setText(QStringLiteral("送信できませんでした。"));
-        statusLabel->adjustSize();
+    const mailtransport::SendInProgress inProgress;
+    // The password lives in this call only.
+    mailtransport::Login login;
+    mailtransport::SendOptions options;
+    if (const auto found = findLogin(s.smtpServer, ownAddress)) {
+        login.user = found->user.toUtf8();
+        login.password = found->password.toUtf8();
+        options.login = &login;
     }
+    // The transfer runs on a thread of its own; meanwhile the windows repaint and the quit
+    // signals are heard, but keys and clicks wait.
+    options.whileWaiting = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const std::int32_t result = mailtransport::send(
+        server.constData(), to.constData(), nullptr, nullptr, from.constData(), subject.constData(),
+        body.constData(), header.constData(), nullptr, 1, options);
+    login.password.fill('\0');
+    if (std::int16_t(result) < 0) showFailure(mailtransport::lastSend().reason);
     if (s.logOutput) appendSendLog(s);
     closeTimer->start();
+}
+
+std::optional<maillogin::Login> SendWindow::findLogin(const QString& server,
+                                                      const QString& address) {
+    // The store may wait for its unlock dialog; a quit signal meanwhile ends the wait.
+    auto found = std::make_shared<std::optional<maillogin::Found>>();
+    QEventLoop loop;
+    // The answer may come after an abandoned wait, when the loop is gone.
+    maillogin::findLater(server, address, this,
+                         [found, waiting = QPointer<QEventLoop>(&loop)](const maillogin::Found& f) {
+                             *found = f;
+                             if (waiting) waiting->quit();
+                         });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (mailtransport::sendAbandoned()) loop.quit();
+    });
+    poll.start(50);
+    if (!*found) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!*found) return std::nullopt;
+    return (*found)->login;
+}
+
+void SendWindow::showFailure(const QString& reason) {
+    statusLabel->setText(QStringLiteral("送信できませんでした。"));
+    statusLabel->adjustSize();
+    if (reason.isEmpty()) return;
+    reasonLabel->setText(reason);
+    reasonLabel->adjustSize();
+    reasonLabel->show();
+    // A long reason widens the window rather than being cut.
+    const int right = reasonLabel->geometry().right() + twips::toPixels(120);
+    if (right > width()) setFixedWidth(right);
 }
 
 void SendWindow::closeOnTick() {

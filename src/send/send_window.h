@@ -1,7 +1,10 @@
 // SendWindow, the send window: shown while one message is submitted, then closes itself.
 #pragma once
 
+#include "app/mail_login.h"
 #include "platform/form.h"
+
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -16,6 +19,7 @@ public:
 
     QLabel* iconImage;
     QLabel* statusLabel;
+    QLabel* reasonLabel; // under the failure text: why the send failed
     QTimer* closeTimer;
 
     void closeOnTick();
@@ -25,4 +29,6 @@ protected:
 
 private:
     void showAndPaint();
+    void showFailure(const QString& reason);
+    std::optional<maillogin::Login> findLogin(const QString& server, const QString& address);
 };

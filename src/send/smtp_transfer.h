@@ -1,15 +1,19 @@
-// One SMTP submission over libcurl: envelope, prepared message bytes, time limits.
+// One SMTP submission over libcurl on a thread of its own: envelope, prepared message bytes, login,
+// and the time limits, which a watchdog on the waiting side enforces.
 #pragma once
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace smtp {
 
 struct TimeLimits {
-    long connectMilliseconds = 15000;
-    long replySeconds = 60; // for any one server reply, and for a stalled upload
+    long connectMilliseconds = 15000; // the TCP connection, and each TLS handshake
+    long replyMilliseconds = 60000;   // any one server reply (greeting and QUIT included)
+    long wholeMilliseconds = 300000;  // the whole send
 };
 
 struct Submission {
@@ -17,15 +21,63 @@ struct Submission {
     QString from;
     QStringList to;
     QByteArray message; // CR LF lines; libcurl dot-stuffs them
+    // With a user name, TLS is required before anything else and the login is sent over it.
+    QByteArray user;
+    QByteArray password;
+    std::string certificateAuthorities; // a CA file instead of the system's; empty for those
+};
+
+// Why a send failed, as far as the user can act on it.
+enum class Failure {
+    None,
+    Connect,         // no TCP connection (or name resolution failed)
+    NoReply,         // the server went silent, or the whole send took too long
+    Certificate,     // the server's certificate could not be verified
+    Tls,             // the TLS handshake failed or took too long
+    TlsNotOffered,   // a login needs TLS and the server offers no STARTTLS
+    StartTlsRefused, // the server offered STARTTLS and then refused it
+    Login,           // the server refused the user name or password
+    Refused,         // the server refused the sender, a recipient or the message
+    Dropped,         // the connection broke off
+    Abandoned,       // the program is ending
+    Other,
 };
 
 struct Outcome {
     int curlCode = 0; // CURLE_OK when the server accepted the message after DATA
-    std::string error;
+    Failure failure = Failure::None;
+    int replyCode = 0;     // the server's last reply code, 0 when there was none
+    std::string replyText; // the server's last reply line
+    std::string error;     // libcurl's own words
 };
 
-// Blocks until the server has accepted or refused the message, or a limit ran out. STARTTLS is
-// used whenever the server offers it, with the certificate checked.
-Outcome submit(const Submission& submission, const TimeLimits& limits);
+class Transfer {
+public:
+    // Starts the transfer at once. The password is wiped from the submission when it ends.
+    Transfer(Submission submission, const TimeLimits& limits);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Waits for the end, calling whileWaiting every few tens of milliseconds; enforces the limits.
+    Outcome wait(const std::function<void()>& whileWaiting = {});
+    // Ends the transfer from the waiting thread's side, within a fraction of a second.
+    void abandon();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+// libcurl's read callback over message bytes; its userdata is a MessageReader.
+struct MessageReader {
+    const QByteArray* data;
+    qsizetype offset = 0;
+};
+size_t readMessage(char* buffer, size_t size, size_t count, void* userdata);
+
+// Starts a transfer and waits for it.
+Outcome submit(Submission submission, const TimeLimits& limits);
 
 } // namespace smtp

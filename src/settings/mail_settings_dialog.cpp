@@ -2,20 +2,25 @@
 #include "settings/mail_settings_dialog.h"
 
 #include "app/app_state.h"
+#include "app/mail_login.h"
 #include "app/main_window.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
 #include "platform/twips.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
 constexpr int clientWidth = 3600;
-constexpr int clientHeight = 3225;
+// Grown below the name's note to hold the login; the buttons stay at the bottom.
+constexpr int clientHeight = 4665;
+constexpr int buttonTop = 4200;
 
 // A label of fixed size whose text wraps.
 QLabel* makeNote(const QString& caption, QRect geometry, QWidget* parent) {
@@ -48,17 +53,41 @@ MailSettingsDialog::MailSettingsDialog() {
     nameBox->setGeometry(twips::rect(1320, 1920, 2175, 270));
     nameNote = makeNote(QStringLiteral("メールを送った相手の発信者の欄に表示されます。"),
                         twips::rect(360, 2280, 2775, 375), this);
+    loginCheck = new QCheckBox(QStringLiteral("SMTP認証を使う"), this);
+    loginCheck->setGeometry(twips::rect(120, 2760, 3375, 255));
+    userLabel = makeAutoSizeLabel(QStringLiteral("ユーザー名"), 360, 3165, this);
+    userBox = new DirectInputLineEdit(this);
+    userBox->setGeometry(twips::rect(1320, 3120, 2175, 270));
+    userBox->setAccessibleName(userLabel->text());
+    passwordLabel = makeAutoSizeLabel(QStringLiteral("パスワード"), 360, 3525, this);
+    passwordBox = new DirectInputLineEdit(this);
+    passwordBox->setGeometry(twips::rect(1320, 3480, 2175, 270));
+    passwordBox->setEchoMode(QLineEdit::Password);
+    passwordBox->setAccessibleName(passwordLabel->text());
+    storeNote = makeNote(QStringLiteral("鍵の保管庫がなく、今回だけ覚えます。"),
+                         twips::rect(120, 3840, 3375, 180), this);
+    storeNote->hide();
+
     okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setGeometry(twips::rect(1440, 2760, 975, 375));
+    okButton->setGeometry(twips::rect(1440, buttonTop, 975, 375));
     okButton->setDefault(true);
     cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancelButton->setGeometry(twips::rect(2520, 2760, 975, 375));
+    cancelButton->setGeometry(twips::rect(2520, buttonTop, 975, 375));
 
     setTabOrder(serverBox, addressBox);
     setTabOrder(addressBox, nameBox);
-    setTabOrder(nameBox, okButton);
+    setTabOrder(nameBox, loginCheck);
+    setTabOrder(loginCheck, userBox);
+    setTabOrder(userBox, passwordBox);
+    setTabOrder(passwordBox, okButton);
     setTabOrder(okButton, cancelButton);
+    enableLoginBoxes();
 
+    connect(loginCheck, &QCheckBox::toggled, this, &MailSettingsDialog::enableLoginBoxes);
+    const auto touched = [this] { loginTouched = true; };
+    connect(loginCheck, &QCheckBox::toggled, this, touched);
+    connect(userBox, &QLineEdit::textEdited, this, touched);
+    connect(passwordBox, &QLineEdit::textEdited, this, touched);
     connect(okButton, &QPushButton::clicked, this, &MailSettingsDialog::storeAndClose);
     connect(cancelButton, &QPushButton::clicked, this, &MailSettingsDialog::cancel);
 }
@@ -69,6 +98,26 @@ void MailSettingsDialog::onLoad() {
     serverBox->setText(s.smtpServer);
     addressBox->setText(s.mailAddress);
     nameBox->setText(s.senderName);
+    // The store answers later; until then, and unless the user changes them first, the login
+    // controls show nothing and OK leaves the kept login alone.
+    loginTouched = false;
+    loginKnown = false;
+    maillogin::findLater(s.smtpServer, s.mailAddress, this, [this](const maillogin::Found& f) {
+        storeNote->setVisible(!f.storeAnswered);
+        loginKnown = true;
+        if (loginTouched) return;
+        const QSignalBlocker blockCheck(loginCheck), blockUser(userBox), blockPassword(passwordBox);
+        loginCheck->setChecked(f.login.has_value());
+        userBox->setText(f.login ? f.login->user : QString());
+        passwordBox->setText(f.login ? f.login->password : QString());
+        enableLoginBoxes();
+    });
+}
+
+void MailSettingsDialog::enableLoginBoxes() {
+    for (QWidget* w : {static_cast<QWidget*>(userLabel), static_cast<QWidget*>(userBox),
+                       static_cast<QWidget*>(passwordLabel), static_cast<QWidget*>(passwordBox)})
+        w->setEnabled(loginCheck->isChecked());
 }
 
 void MailSettingsDialog::storeAndClose() {
@@ -76,6 +125,12 @@ void MailSettingsDialog::storeAndClose() {
     s.smtpServer = serverBox->text();
     s.mailAddress = addressBox->text();
     s.senderName = nameBox->text();
+    if (loginCheck->isChecked() && !userBox->text().isEmpty()) {
+        maillogin::keep(s.smtpServer, s.mailAddress, {userBox->text(), passwordBox->text()});
+    } else if (loginTouched || loginKnown) {
+        maillogin::forget(s.smtpServer, s.mailAddress);
+    }
+    passwordBox->clear();
     unload();
 }
 

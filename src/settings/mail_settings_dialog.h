@@ -1,9 +1,11 @@
-// MailSettingsDialog, the mail settings: the SMTP server, the user's own address and name.
+// MailSettingsDialog, the mail settings: the SMTP server, the user's own address and name, and
+// the login the server may ask for.
 #pragma once
 
 #include "platform/form.h"
 
 class DirectInputLineEdit;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,12 +23,24 @@ public:
     QLabel* nameLabel;
     QLineEdit* nameBox;
     QLabel* nameNote;
+    // The SMTP login, kept in the desktop's secret store rather than in the settings file.
+    QCheckBox* loginCheck;
+    QLabel* userLabel;
+    DirectInputLineEdit* userBox;
+    QLabel* passwordLabel;
+    DirectInputLineEdit* passwordBox;
+    QLabel* storeNote; // shown when no secret store answers
     QPushButton* okButton;
     QPushButton* cancelButton;
 
     void storeAndClose();
     void cancel();
+    void enableLoginBoxes();
 
 protected:
     void onLoad() override;
+
+private:
+    bool loginTouched = false; // the user changed the login controls
+    bool loginKnown = false;   // the store has answered
 };

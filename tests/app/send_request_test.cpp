@@ -45,4 +45,51 @@ TEST(SendRequest, ChecksRunInOrderAndTheFirstFailureSpeaks) {
             << "recipient: '" << c.recipient << "'";
 }
 
+// After the three checks: a NUL anywhere, named by its field; addresses past RFC 5321's limits.
+TEST(SendRequest, NulsAndOverlongAddressesAreRefusedByName) {
+    const QString nul(QChar(u'\0'));
+    const QString local64 = QString(64, u'a'), domain255 = QString(252, u'b') + ".jp";
+    const auto nulIn = [](const char* field) {
+        return QStringLiteral("%1に使えない文字 (NUL) が含まれています。")
+            .arg(QString::fromUtf8(field));
+    };
+    const auto with = [](void (*change)(AppState&)) {
+        AppState s = configured();
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* label;
+        QString recipient, subject, body;
+        AppState state;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"nul in recipient", "a@example.jp" + nul + "x", "", "", configured(),
+         nulIn("送信先のメールアドレス")},
+        {"nul in subject", "a@example.jp", "s" + nul + "t", "", configured(), nulIn("件名")},
+        {"nul in body", "a@example.jp", "", nul, configured(), nulIn("本文")},
+        {"nul in server", "a@example.jp", "", "",
+         with([](AppState& s) { s.smtpServer += QChar(u'\0'); }), nulIn("SMTPサーバ")},
+        {"nul in own address", "a@example.jp", "", "",
+         with([](AppState& s) { s.mailAddress.prepend(QChar(u'\0')); }),
+         nulIn("あなたのメールアドレス")},
+        {"nul in name", "a@example.jp", "", "",
+         with([](AppState& s) { s.senderName += QChar(u'\0'); }), nulIn("あなたの名前")},
+        {"longest addresses pass", local64 + "@" + domain255, "", "", configured(), std::nullopt},
+        {"local part of 65", "a" + local64 + "@example.jp", "", "", configured(),
+         QStringLiteral("送信先のメールアドレスが長すぎます。")},
+        {"second recipient's domain of 256", "a@example.jp;b@b" + domain255, "", "", configured(),
+         QStringLiteral("送信先のメールアドレスが長すぎます。")},
+        {"own address too long", "a@example.jp", "", "",
+         with([](AppState& s) { s.mailAddress = QString(65, u'm') + "@example.jp"; }),
+         QStringLiteral("あなたのメールアドレスが長すぎます。")},
+        {"blanks around the own address do not count", "a@example.jp", "", "",
+         with([](AppState& s) { s.mailAddress = " " + QString(64, u'm') + "@example.jp "; }),
+         std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sendRequestRefusal(c.recipient, c.state, c.subject, c.body), c.refusal)
+            << c.label;
+}
+
 } // namespace

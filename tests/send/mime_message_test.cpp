@@ -96,6 +96,57 @@ TEST(MimeCharsetTest, TwinsBecomeJisFormsAndOnlyStrictIso2022JpIsUsed) {
         EXPECT_EQ(mime::charsetFor(c.text), c.charset) << qPrintable(c.text);
 }
 
+// The longest addresses the checks let through still leave every line within 998 octets.
+TEST(MimeFieldTest, NoHeaderLinePassesNineHundredNinetyEightOctets) {
+    const QString longest = QString(64, u'a') + "@" + QString(252, u'b') + ".jp";
+    mime::Message m;
+    m.date = QDateTime::currentDateTime();
+    m.fromName = QString(200, QChar(u'名'));
+    m.fromAddress = m.replyTo = longest;
+    for (int i = 0; i < 20; ++i)
+        m.to << longest;
+    m.subject = QString(300, QChar(u'件'));
+    m.body = QStringLiteral("本文");
+    m.mailer = QStringLiteral("Korinto ver3.1");
+    m.messageId = mime::newMessageId(QString(252, u'b') + ".jp", m.date);
+    const QByteArray message = mime::compose(m);
+    const QByteArray head = message.left(message.indexOf("\r\n\r\n"));
+    for (const QByteArray& line : head.split('\n'))
+        EXPECT_LE(line.size(), 998 + 1) << line.left(40).toStdString(); // the CR counts here
+}
+
+// glibc's converter, as the writer used it for every field before it had a table of its own.
+std::optional<QByteArray> glibcIso2022Jp(const QString& text) {
+    const QByteArray in = text.toUtf8();
+    iconv_t cd = iconv_open("ISO-2022-JP", "UTF-8");
+    QByteArray out(in.size() * 4 + 8, '\0');
+    char* inPtr = const_cast<char*>(in.constData());
+    char* outPtr = out.data();
+    size_t inLeft = size_t(in.size()), outLeft = size_t(out.size());
+    bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == 0 &&
+              iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != size_t(-1);
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    out.truncate(out.size() - qsizetype(outLeft));
+    return out;
+}
+
+TEST(MimeCharsetTest, WritesTheBytesGlibcWritesForEveryCharacterOfTheBasicPlane) {
+    // Each character alone and between ASCII, so every shift in and out is compared too.
+    int differ = 0;
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        for (const QString& text : {QString(QChar(c)), "a" + QString(QChar(c)) + QChar(c) + "b"}) {
+            const auto expected = glibcIso2022Jp(text);
+            const bool kana = expected && expected->contains("\x1b(I");
+            const auto got = mime::toIso2022Jp(text);
+            if (got != (kana ? std::nullopt : expected) && ++differ <= 5)
+                ADD_FAILURE() << "U+" << std::hex << unsigned(c);
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(MimeBodyTest, SevenBitJisLinesOrBase64) {
     const mime::Body jis = mime::encodeBody(QStringLiteral("一行目\r\nabc\n三行目\r"));
     EXPECT_EQ(jis.charset, mime::Charset::Iso2022Jp);

@@ -2,6 +2,7 @@
 // one-second unload, a second request while open, the log.
 #include "send/send_window.h"
 
+#include "app/mail_login.h"
 #include "app/main_window.h"
 #include "counter/body_edit.h"
 #include "platform/codepage.h"
@@ -15,14 +16,17 @@
 #include "qt_printing.h"
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -167,13 +171,93 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     EXPECT_EQ(dir.read("mail.log"), record + record);
 }
 
-// Each fault of the server ends as a failure in the label, and the record is written anyway.
-class SendFaultTest : public ::testing::TestWithParam<const char*> {};
+// Standard error, caught in a file for the length of a test.
+class StderrCapture {
+public:
+    StderrCapture() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        ::dup2(file_.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text() {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
 
-TEST_P(SendFaultTest, NegativeAndLogged) {
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// The send takes the login kept for its server and address, from the secret store when one
+// answers (run under with_secret_store.sh) or from this run's copy; the password shows nowhere.
+TEST_F(SendWindowTest, SendsWithTheKeptLoginAndThePasswordShowsNowhere) {
+    mailtransport::setCertificateAuthorities(KORINTO_SOURCE_DIR "/tests/send/test_ca.pem");
+    const auto peer = SmtpPeer::sink(
+        QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/trusted_localhost.pem"), "login");
+    ASSERT_TRUE(peer->started());
+    AppState& s = appState();
+    s.smtpServer = peer->server();
+    s.logOutput = true;
+    s.logAddress = s.logSubject = s.logMessage = s.logDate = 1;
+    s.mailAddress = QStringLiteral(" me@example.jp "); // blanks around it are dropped
+    fill("you@example.net", QStringLiteral("件名"), QStringLiteral("本文"));
+    StderrCapture err;
+    for (const char* password : {"wrong-pass-1", "secret"}) {
+        SCOPED_TRACE(password);
+        maillogin::keep(s.smtpServer, "me@example.jp", {"user", password});
+        QTest::qWait(300); // the store takes it
+        main->sendButton->click();
+        ASSERT_EQ(sendWindows().size(), 1);
+        QPointer<SendWindow> w(sendWindows()[0]);
+        const bool right = QByteArray(password) == "secret";
+        EXPECT_EQ(w->statusLabel->text(), right ? QStringLiteral("送信中・・・")
+                                                : QStringLiteral("送信できませんでした。"));
+        if (!right) {
+            EXPECT_EQ(w->reasonLabel->text(), QStringLiteral("認証に失敗しました (535)"));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 3000));
+    }
+    maillogin::forget(s.smtpServer, "me@example.jp");
+    mailtransport::setCertificateAuthorities({});
+    EXPECT_EQ(peer->messages().size(), 1);
+    const QByteArray output = err.text();
+    EXPECT_TRUE(output.contains("535")) << output.toStdString();
+    for (const QByteArray& secret : {QByteArray("wrong-pass-1"), QByteArray("secret")}) {
+        EXPECT_FALSE(output.contains(secret));
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            EXPECT_FALSE(dir.read(name).contains(secret)) << name.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).exists("mail.log"));
+}
+
+// Each fault of the server ends as a failure in the label with its reason, and the record is
+// written anyway; a silent server fails once its reply limit is over, not twice that.
+struct Fault {
+    const char* mode;
+    const char* reason;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) {
+    *os << f.mode;
+}
+
+class SendFaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(SendFaultTest, NegativeWithItsReasonAndLogged) {
     TempAppDir dir;
-    mailtransport::setTimeLimits(3000, 1);
-    const auto peer = SmtpPeer::fault(GetParam());
+    mailtransport::setTimeLimits({3000, 1000, 300000});
+    const auto peer = SmtpPeer::fault(GetParam().mode);
     ASSERT_TRUE(peer->started());
     AppState& s = appState();
     s.smtpServer = peer->server();
@@ -187,17 +271,32 @@ TEST_P(SendFaultTest, NegativeAndLogged) {
 
     Form* w = Form::loadedOrNew<SendWindow>();
     ASSERT_NE(w, nullptr);
+    QElapsedTimer took;
+    took.start();
     w->showModeless();
-    mailtransport::setTimeLimits(15000, 60);
+    const qint64 ms = took.elapsed();
+    mailtransport::setTimeLimits({});
     EXPECT_LT(mailtransport::lastSend().result, mailtransport::resultTransportFailed);
-    EXPECT_EQ(static_cast<SendWindow*>(w)->statusLabel->text(),
-              QStringLiteral("送信できませんでした。"));
+    auto* window = static_cast<SendWindow*>(w);
+    EXPECT_EQ(window->statusLabel->text(), QStringLiteral("送信できませんでした。"));
+    EXPECT_EQ(window->reasonLabel->text(), QString::fromUtf8(GetParam().reason));
+    EXPECT_TRUE(window->reasonLabel->isVisibleTo(window));
+    EXPECT_LT(window->reasonLabel->geometry().right(), window->width()) << "not cut off";
+    EXPECT_LT(ms, 1900) << "one reply limit of 1 s, and no second wait for QUIT";
     EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(s, QString())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SendFaultTest,
-                         ::testing::Values("refuse", "silent", "mail451", "rcpt550",
-                                           "second_rcpt550", "data554", "silent_after_data",
-                                           "drop"));
+                         ::testing::Values(Fault{"refuse", "サーバーに接続できません"},
+                                           Fault{"silent", "サーバーが応答しません"},
+                                           Fault{"mail451", "サーバーが受け付けませんでした (451)"},
+                                           Fault{"rcpt550", "サーバーが受け付けませんでした (550)"},
+                                           Fault{"second_rcpt550",
+                                                 "サーバーが受け付けませんでした (550)"},
+                                           Fault{"data554", "サーバーが受け付けませんでした (554)"},
+                                           Fault{"silent_after_mail", "サーバーが応答しません"},
+                                           Fault{"silent_after_data", "サーバーが応答しません"},
+                                           Fault{"drop", "サーバーとの接続が切れました"}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 } // namespace

@@ -12,10 +12,11 @@ QString script() {
 }
 } // namespace
 
-std::unique_ptr<SmtpPeer> SmtpPeer::sink(const QString& certificate) {
+std::unique_ptr<SmtpPeer> SmtpPeer::sink(const QString& certificate, const QString& tls) {
     std::unique_ptr<SmtpPeer> peer(new SmtpPeer);
     QStringList args = {script(), QStringLiteral("sink"), peer->dir_.path()};
     if (!certificate.isEmpty()) args << certificate;
+    if (!tls.isEmpty()) args << tls;
     peer->start(args);
     return peer;
 }

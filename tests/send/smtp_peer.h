@@ -9,10 +9,14 @@
 
 class SmtpPeer {
 public:
-    // Debian's aiosmtpd keeping every message; with a certificate it offers STARTTLS.
-    static std::unique_ptr<SmtpPeer> sink(const QString& certificate = QString());
-    // A scripted server failing in one way: refuse, silent, mail451, rcpt550,
-    // second_rcpt550, data554, silent_after_data, drop.
+    // Debian's aiosmtpd keeping every message; with a certificate it offers STARTTLS. tls
+    // "login" requires the login user/secret over STARTTLS, "implicit-login" over TLS from the
+    // first byte.
+    static std::unique_ptr<SmtpPeer> sink(const QString& certificate = QString(),
+                                          const QString& tls = QString());
+    // A scripted server failing in one way: refuse, silent, greeting_after_20s, mail451,
+    // silent_after_mail, rcpt550, second_rcpt550, data554, silent_after_data, drop,
+    // starttls454 (offers STARTTLS, then refuses it), login_without_starttls (offers AUTH only).
     static std::unique_ptr<SmtpPeer> fault(const QString& mode);
     ~SmtpPeer();
 

@@ -1,6 +1,10 @@
 """SMTP peers for the send tests, on 127.0.0.1 only, each ending by itself.
 
-  smtp_peer.py sink DIR            aiosmtpd; every message goes to DIR as N.eml and N.json
+  smtp_peer.py sink DIR [CERT [TLS]]
+                                   aiosmtpd; every message goes to DIR as N.eml and N.json. With
+                                   CERT it offers STARTTLS; TLS "login" asks for the login
+                                   user/secret over STARTTLS, "implicit-login" over TLS from the
+                                   first byte
   smtp_peer.py fault MODE LOGFILE  a scripted server that fails in one way; logs what it hears
   smtp_peer.py read FILE           prints a received message, decoded, as JSON
 
@@ -28,8 +32,8 @@ def end_by_itself():
     threading.Thread(target=watch_stdin, daemon=True).start()
 
 
-def sink(folder, tls_cert=None):
-    from aiosmtpd.smtp import SMTP
+def sink(folder, tls_cert=None, tls=None):
+    from aiosmtpd.smtp import SMTP, AuthResult
 
     class Handler:
         count = 0
@@ -45,14 +49,27 @@ def sink(folder, tls_cert=None):
             os.rename(base + ".tmp", base + ".eml")
             return "250 OK"
 
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = auth_data.login == b"user" and auth_data.password == b"secret"
+        return AuthResult(success=ok, handled=False)
+
     context = None
     if tls_cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(tls_cert)
+    options = {}
+    if tls in ("login", "implicit-login"):
+        options = dict(authenticator=authenticator, auth_required=True,
+                       auth_require_tls=True)
+    implicit = tls == "implicit-login"
+    if implicit:
+        # The whole connection is TLS; aiosmtpd only counts STARTTLS as TLS.
+        options["auth_require_tls"] = False
     loop = asyncio.new_event_loop()
     server = loop.run_until_complete(loop.create_server(
-        lambda: SMTP(Handler(), hostname="localhost", tls_context=context),
-        "127.0.0.1", 0))
+        lambda: SMTP(Handler(), hostname="localhost",
+                     tls_context=None if implicit else context, **options),
+        "127.0.0.1", 0, ssl=context if implicit else None))
     print(server.sockets[0].getsockname()[1], flush=True)
     end_by_itself()
     loop.run_forever()
@@ -70,6 +87,8 @@ def fault(mode, logfile):
         if mode == "silent":
             await asyncio.sleep(3600)
             return
+        if mode == "greeting_after_20s":
+            await asyncio.sleep(20)
         await reply(writer, "220 fault ESMTP")
         recipients = 0
         while True:
@@ -79,8 +98,17 @@ def fault(mode, logfile):
             log.write(line.decode("latin-1"))
             verb = line[:4].upper()
             if verb in (b"EHLO", b"HELO"):
-                await reply(writer, "250 fault")
+                if mode == "starttls454":
+                    await reply(writer, "250-fault\r\n250 STARTTLS")
+                elif mode == "login_without_starttls":
+                    await reply(writer, "250-fault\r\n250 AUTH PLAIN LOGIN")
+                else:
+                    await reply(writer, "250 fault")
+            elif line.upper().startswith(b"STARTTLS"):
+                await reply(writer, "454 TLS not available due to temporary reason")
             elif verb == b"MAIL":
+                if mode == "silent_after_mail":
+                    await asyncio.sleep(3600)
                 await reply(writer, "451 try again later" if mode == "mail451" else "250 ok")
             elif verb == b"RCPT":
                 recipients += 1
@@ -172,7 +200,7 @@ def read(path):
 
 if __name__ == "__main__":
     if sys.argv[1] == "sink":
-        sink(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
+        sink(*sys.argv[2:5])
     elif sys.argv[1] == "fault":
         fault(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "read":

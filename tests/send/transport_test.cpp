@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include "qt_printing.h"
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -21,11 +22,14 @@ struct Mail {
     QString header; // the block SendWindow would build, unless set
 };
 
-std::int32_t send(const QString& server, const Mail& m) {
+std::int32_t send(const QString& server, const Mail& m,
+                  const mailtransport::Login* login = nullptr) {
     const QByteArray header = sjis(m.header.isNull() ? sendHeaderBlock(m.name, m.from) : m.header);
+    mailtransport::SendOptions options;
+    options.login = login;
     return mailtransport::send(sjis(server).constData(), sjis(m.to).constData(), nullptr, nullptr,
                                sjis(m.from).constData(), sjis(m.subject).constData(),
-                               sjis(m.body).constData(), header.constData(), nullptr, 1);
+                               sjis(m.body).constData(), header.constData(), nullptr, 1, options);
 }
 
 QString lf(QString text) {
@@ -144,6 +148,110 @@ TEST(TransportTest, UnverifiableStartTlsCertificateFails) {
     EXPECT_EQ(send(peer->server(), m), mailtransport::resultTransportFailed - 60)
         << mailtransport::lastSend().error;
     EXPECT_TRUE(peer->messages().isEmpty());
+}
+
+// Logins against servers that take them over TLS only, with a test CA that the transport is
+// told to trust (never with verification off).
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mailtransport::setCertificateAuthorities(KORINTO_SOURCE_DIR "/tests/send/test_ca.pem");
+    }
+    void TearDown() override {
+        mailtransport::setCertificateAuthorities({});
+        mailtransport::setImplicitTlsPort(465);
+    }
+    static Mail mail() {
+        Mail m;
+        m.name = QStringLiteral("n");
+        m.body = QStringLiteral("本文");
+        return m;
+    }
+    const QString certificate =
+        QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/trusted_localhost.pem");
+};
+
+TEST_F(LoginTest, RightLoginSendsAndAWrongOneFailsWith535) {
+    for (const char* tls : {"login", "implicit-login"}) {
+        SCOPED_TRACE(tls);
+        const auto peer = SmtpPeer::sink(certificate, tls);
+        ASSERT_TRUE(peer->started());
+        if (QString(tls) == "implicit-login") mailtransport::setImplicitTlsPort(peer->port());
+        const mailtransport::Login right{"user", "secret"}, wrong{"user", "wrong"};
+
+        EXPECT_LT(send(peer->server(), mail(), &wrong), 0);
+        EXPECT_EQ(mailtransport::lastSend().failure, smtp::Failure::Login);
+        EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("認証に失敗しました (535)"));
+        EXPECT_TRUE(peer->messages().isEmpty());
+
+        ASSERT_EQ(send(peer->server(), mail(), &right), 0) << mailtransport::lastSend().error;
+        ASSERT_EQ(peer->messages().size(), 1);
+        EXPECT_EQ(peer->messages()[0]["body"].toString(), QStringLiteral("本文\n"));
+    }
+}
+
+TEST_F(LoginTest, WithoutALoginTheServerThatRequiresOneRefusesTheMail) {
+    const auto peer = SmtpPeer::sink(certificate, "login");
+    ASSERT_TRUE(peer->started());
+    EXPECT_LT(send(peer->server(), mail()), 0);
+    EXPECT_EQ(mailtransport::lastSend().failure, smtp::Failure::Refused);
+    EXPECT_TRUE(peer->messages().isEmpty());
+}
+
+TEST_F(LoginTest, AnUnverifiableCertificateStopsTheLogin) {
+    const auto peer = SmtpPeer::sink(
+        QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/untrusted_localhost.pem"), "login");
+    ASSERT_TRUE(peer->started());
+    const mailtransport::Login login{"user", "secret"};
+    EXPECT_LT(send(peer->server(), mail(), &login), 0);
+    EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("証明書を確認できません"));
+    EXPECT_TRUE(peer->messages().isEmpty());
+}
+
+// Nothing but the greeting's answers go out in plain text: no AUTH, no MAIL, no message.
+TEST_F(LoginTest, NoTlsNoLoginAndARefusedStartTlsNoMail) {
+    const mailtransport::Login login{"user", "secret"};
+    const struct {
+        const char* mode;
+        const mailtransport::Login* login;
+        smtp::Failure failure;
+        const char* reason;
+    } cases[] = {
+        {"login_without_starttls", &login, smtp::Failure::TlsNotOffered,
+         "サーバーが暗号化 (STARTTLS) に対応していません"},
+        {"starttls454", &login, smtp::Failure::StartTlsRefused,
+         "サーバーが暗号化 (STARTTLS) を断りました (454)"},
+        {"starttls454", nullptr, smtp::Failure::StartTlsRefused,
+         "サーバーが暗号化 (STARTTLS) を断りました (454)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.login ? " with a login" : " without a login"));
+        const auto peer = SmtpPeer::fault(c.mode);
+        ASSERT_TRUE(peer->started());
+        EXPECT_LT(send(peer->server(), mail(), c.login), 0);
+        EXPECT_EQ(mailtransport::lastSend().failure, c.failure);
+        EXPECT_EQ(mailtransport::lastSend().reason, QString::fromUtf8(c.reason));
+        const QString heard = peer->heard().toUpper();
+        EXPECT_TRUE(heard.contains("EHLO")) << heard.toStdString();
+        EXPECT_FALSE(heard.contains("AUTH")) << heard.toStdString();
+        EXPECT_FALSE(heard.contains("MAIL")) << heard.toStdString();
+        EXPECT_FALSE(heard.contains("SECRET")) << heard.toStdString();
+    }
+}
+
+// A TLS handshake that never ends is held to the connection's limit, not to the reply limit.
+TEST_F(LoginTest, AHandshakeThatHangsFailsAtTheConnectionLimit) {
+    const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
+    ASSERT_TRUE(peer->started());
+    mailtransport::setImplicitTlsPort(peer->port());
+    mailtransport::setTimeLimits({500, 10000, 300000});
+    QElapsedTimer took;
+    took.start();
+    const mailtransport::Login login{"user", "secret"};
+    EXPECT_LT(send(peer->server(), mail(), &login), 0);
+    mailtransport::setTimeLimits({});
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("暗号化した接続ができません"));
 }
 
 // Refused before any connection: the server hears nothing.

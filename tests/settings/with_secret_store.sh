@@ -1,0 +1,13 @@
+#!/bin/sh
+# Runs a test command with a GNOME Keyring of its own, unlocked, on a private session bus; the
+# keyring's files live in a temporary folder that goes with it.
+set -eu
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export KORINTO_TEST_SECRET_STORE=keyring
+exec dbus-run-session -- sh -c '
+  printf %s test-keyring | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec "$@"' sh "$@"
