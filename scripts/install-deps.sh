@@ -12,6 +12,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd curl
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
+  libxdamage-dev libxtst-dev
   clang libclang-rt-14-dev
 )
 

@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/ui_services.h"
 #include "program.h"
+#include "support/sample_text.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,34 +22,8 @@ namespace {
 
 constexpr qsizetype oneMiB = 1024 * 1024;
 
-// A body of mixed Japanese text with CR LF line breaks, of at least the given code page bytes.
-QString mixedBody(qsizetype bytes) {
-    const QString lines[] = {
-        QStringLiteral("今日は晴れ、明日は雨になるでしょう。"),
-        QStringLiteral("Meeting at 10:30, room 4B - bring the slides."),
-        QStringLiteral("ｶﾀｶﾅﾃﾞｽ ﾊﾝｶｸ ﾓｼﾞ"),
-        QStringLiteral("ひらがなとカタカナと漢字が混ざった文章〜です。"),
-        QStringLiteral("ｏｋ！　全角英数字ＡＢＣ１２３と①②③"),
-    };
-    QString body;
-    for (int i = 0, total = 0; total < bytes; ++i) {
-        body += lines[i % 5];
-        body += QLatin1String("\r\n");
-        total += int(cp932::byteLength(lines[i % 5])) + 2;
-    }
-    return body;
-}
-
-// A body that leaves room for one double-byte character below the given measured count.
-QString bodyBelow(qsizetype bytes) {
-    QString body = mixedBody(bytes);
-    qsizetype count = measuredByteCount(body, false);
-    while (count > bytes - 2) {
-        count -= body.endsWith(QLatin1String("\r\n")) ? 0 : cp932::byteLength(body.right(1));
-        body.chop(body.endsWith(QLatin1String("\r\n")) ? 2 : 1);
-    }
-    return body;
-}
+using benchtext::bodyBelow;
+using benchtext::mixedBody;
 
 void BM_CountCrLfText(benchmark::State& state) {
     const QString body = mixedBody(oneMiB);
