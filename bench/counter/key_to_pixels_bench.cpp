@@ -81,9 +81,17 @@ int main(int argc, char** argv) {
         }
         allOk &= benchpairs::compare(c.name, "ms", benchpairs::pairCount(), [&](bool ofKorinto) {
             const xbench::Window w = ofKorinto ? korinto.window : bare.window;
-            if (!x.focus(w)) return -1.0;
+            const char* side = ofKorinto ? "Korinto" : "the bare editor";
+            if (!x.focus(w)) {
+                std::printf("%s did not take the focus\n", side);
+                return -1.0;
+            }
             const double ms = x.key(w, c.key, true);
-            if (ms < 0 || x.key(w, XK_BackSpace, false) < 0) return -1.0;
+            const double back = ms < 0 ? -1 : x.key(w, XK_BackSpace, false);
+            if (ms < 0 || back < 0) {
+                std::printf("%s did not answer the key in time\n", side);
+                return -1.0;
+            }
             return ms;
         });
         x.kill(korinto);

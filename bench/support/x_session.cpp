@@ -153,7 +153,19 @@ Started Session::start(const std::vector<std::string>& argv, double timeoutMs) {
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
 
-    XSync(dpy_, True); // nothing from before counts
+    // Nothing from before counts; damage already reported is taken off, or its damage object
+    // would report no more.
+    XSync(dpy_, False);
+    for (const Watched& w : watched_)
+        XDamageSubtract(dpy_, w.damage, None, None);
+    while (XPending(dpy_)) {
+        XEvent stale;
+        XNextEvent(dpy_, &stale);
+        if (stale.type == DestroyNotify) unwatch(stale.xdestroywindow.window);
+    }
+    std::vector<Window> earlier; // windows of programs started before
+    for (const Watched& w : watched_)
+        earlier.push_back(w.window);
     const auto t0 = Clock::now();
     const int spawned =
         posix_spawn(&started.pid, args[0], &quiet, nullptr, args.data(), env.data());
@@ -196,9 +208,11 @@ Started Session::start(const std::vector<std::string>& argv, double timeoutMs) {
             if (!hasContent(dpy_, started.window, started.width, started.height)) continue;
             started.firstFrameMs = at;
             started.peakMemoryMiB = peakMemoryMiB(started.pid);
-            // Only the program's window stays watched.
+            // Of the windows made since, only the program's own stays watched.
             for (const Watched& other : std::vector<Watched>(watched_))
-                if (other.window != started.window) unwatch(other.window);
+                if (other.window != started.window &&
+                    std::find(earlier.begin(), earlier.end(), other.window) == earlier.end())
+                    unwatch(other.window);
             return started;
         }
     }
@@ -256,6 +270,8 @@ double Session::key(Window window, KeySym keysym, bool timed) {
     const KeyCode code = XKeysymToKeycode(dpy_, keysym);
     if (!code) return -1;
     settle(window, 30);
+    for (const Watched& w : watched_)
+        if (w.window == window) XDamageSubtract(dpy_, w.damage, None, None);
     XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
     const auto t0 = Clock::now();
