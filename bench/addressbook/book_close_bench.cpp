@@ -47,7 +47,9 @@ double closeWindow(const QString& bookPath) {
     QElapsedTimer clock;
     clock.start();
     book->closeBook();
+    const double unloadMs = clock.nsecsElapsed() / 1e6;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (getenv("BENCH_DEBUG")) fprintf(stderr, "unload %.1f total %.1f\n", unloadMs, clock.nsecsElapsed() / 1e6);
     const double ms = clock.nsecsElapsed() / 1e6;
     return alive ? -1 : ms;
 }

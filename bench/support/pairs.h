@@ -26,8 +26,9 @@ inline double median(std::vector<double> values) {
 inline void print(const char* label, const char* unit, const std::vector<double>& korinto,
                   const std::vector<double>& yardstick, const char* yardstickName) {
     const double k = median(korinto), y = median(yardstick);
-    std::printf("%-44s korinto %9.2f %s  %s %9.2f %s  ratio %5.2fx  (medians of %zu pairs)\n",
-                label, k, unit, yardstickName, y, unit, y > 0 ? k / y : 0.0,
+    std::printf("%-44s korinto %9.2f %s  %s %9.2f %s  ratio %5.2fx  difference %+.2f %s  "
+                "(medians of %zu pairs)\n",
+                label, k, unit, yardstickName, y, unit, y > 0 ? k / y : 0.0, k - y, unit,
                 std::min(korinto.size(), yardstick.size()));
     std::fflush(stdout);
 }

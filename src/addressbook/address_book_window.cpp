@@ -226,6 +226,41 @@ EntryItem* asEntry(QTreeWidgetItem* item) {
     return static_cast<EntryItem*>(item);
 }
 
+// Where the next line starts when the entry's line, starting at line, is laid out exactly as
+// the writer lays it out ("name","address" and CR LF), else -1. Where every line is, writing the
+// book back gives the same bytes.
+qsizetype afterLineAsWritten(QByteArrayView bytes, qsizetype line,
+                             const addressbook::EntrySpans& spans) {
+    const qsizetype nameEnd = spans.name.start + spans.name.length;
+    // An empty field has no place of its own in the bytes.
+    const qsizetype addressStart = nameEnd + 3;
+    const qsizetype addressEnd = addressStart + spans.address.length;
+    const bool asWritten = spans.name.start == line + 1 &&
+                           (spans.address.length == 0 || spans.address.start == addressStart) &&
+                           addressEnd + 3 <= bytes.size() && bytes[line] == '"' &&
+                           bytes[nameEnd] == '"' && bytes[nameEnd + 1] == ',' &&
+                           bytes[nameEnd + 2] == '"' && bytes[addressEnd] == '"' &&
+                           bytes[addressEnd + 1] == '\r' && bytes[addressEnd + 2] == '\n';
+    return asWritten ? addressEnd + 3 : -1;
+}
+
+// Whether the file holds exactly the given bytes; false when it cannot be read.
+bool fileHolds(const QString& path, QByteArrayView bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
+        return false;
+    // In pieces, so comparing a full book costs no second copy of it.
+    constexpr qsizetype piece = qsizetype(1) << 20;
+    QByteArray buffer(qMin(piece, bytes.size()), Qt::Uninitialized);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 n = file.read(buffer.data(), qMin(piece, bytes.size() - at));
+        if (n <= 0 || QByteArrayView(buffer.constData(), n) != bytes.sliced(at, n)) return false;
+        at += n;
+    }
+    char more;
+    return file.read(&more, 1) == 0;
+}
+
 } // namespace
 
 std::pair<float, float> addressColumnWidths(int listWidthTwips) {
@@ -337,17 +372,36 @@ void AddressBookWindow::onLoad() {
     }
     // All items are made first and added at once: one insertion instead of one per entry.
     QList<QTreeWidgetItem*> items;
-    addressbook::EntryScanner scanner(QByteArrayView(book).sliced(offset));
+    const QByteArrayView read = QByteArrayView(book).sliced(offset);
+    addressbook::EntryScanner scanner(read);
     addressbook::EntrySpans spans;
+    // Where the next line starts while every line so far is laid out as the writer writes it.
+    qsizetype line = offset == 0 ? 0 : -1;
     while (scanner.next(spans)) {
+        if (line >= 0) line = afterLineAsWritten(read, line, spans);
         spans.name.start += offset;
         spans.address.start += offset;
         items.append(new EntryItem(&book, spans));
     }
     addressList->addTopLevelItems(items);
+    if (line == read.size()) loadedAsWritten_ = read.size();
+    // From here on, any change to the list means the file no longer holds the book.
+    QAbstractItemModel* model = addressList->model();
+    const auto changed = [this] { loadedAsWritten_ = -1; };
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
 }
 
 void AddressBookWindow::onQueryUnload() {
+    // A book nothing changed in, whose file still holds it as the writer would write it, is left
+    // as it is: rewriting a full book costs a second and a copy of it in memory.
+    if (loadedAsWritten_ > 0 &&
+        fileHolds(appState().addressBookPath, QByteArrayView(book).first(loadedAsWritten_)))
+        return;
     QList<addressbook::Entry> book;
     const int count = addressList->topLevelItemCount();
     book.reserve(count);

@@ -59,6 +59,9 @@ private:
     // The file's bytes as Load read them, and those of entries added as bytes, which the list's
     // items point into.
     QByteArray book;
+    // The length of the file as Load read it, while the file was laid out exactly as the writer
+    // lays it out and the list has not changed since; -1 otherwise.
+    qsizetype loadedAsWritten_ = -1;
     // Exchanges the selected entry with its neighbour at the given offset, if there is one.
     void moveSelected(int offset);
 };
