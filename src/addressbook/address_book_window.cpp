@@ -10,9 +10,11 @@
 #include "platform/text_file.h"
 #include "platform/twips.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstddef>
@@ -320,11 +322,13 @@ AddressBookWindow::AddressBookWindow() {
 }
 
 QTreeWidgetItem* AddressBookWindow::selectedEntry() const {
+    listEntries();
     const QList<QTreeWidgetItem*> selected = addressList->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
 QList<addressbook::Entry> AddressBookWindow::entries() const {
+    listEntries();
     QList<addressbook::Entry> out;
     const int count = addressList->topLevelItemCount();
     out.reserve(count);
@@ -341,6 +345,7 @@ AddressBookWindow::~AddressBookWindow() {
 }
 
 void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
+    listEntries();
     auto* item = new EntryItem(&book, entry.name, entry.address);
     const QByteArray* raw[2] = {&entry.rawName, &entry.rawAddress};
     for (int column = 0; column < 2; ++column) {
@@ -370,6 +375,35 @@ void AddressBookWindow::onLoad() {
     } else {
         book += *bytes;
     }
+    unlisted_ = offset;
+    // At start-up the entries wait until the main window's first frame is on screen: nothing in
+    // it shows them, and a full book takes longer to list than the window takes to appear. They
+    // are listed as soon as anything asks for them.
+    if (MainWindow* main = Form::loaded<MainWindow>(); main && !main->isVisible()) {
+        main->installEventFilter(this);
+        return;
+    }
+    listEntries();
+}
+
+bool AddressBookWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        // Painted now, on screen once this event is done.
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { listEntries(); });
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void AddressBookWindow::showEvent(QShowEvent* event) {
+    listEntries();
+    Form::showEvent(event);
+}
+
+void AddressBookWindow::listEntries() const {
+    if (unlisted_ < 0) return;
+    const qsizetype offset = unlisted_;
+    unlisted_ = -1;
     // All items are made first and added at once: one insertion instead of one per entry.
     QList<QTreeWidgetItem*> items;
     const QByteArrayView read = QByteArrayView(book).sliced(offset);
@@ -397,6 +431,7 @@ void AddressBookWindow::onLoad() {
 }
 
 void AddressBookWindow::onQueryUnload() {
+    listEntries();
     // A book nothing changed in, whose file still holds it as the writer would write it, is left
     // as it is: rewriting a full book costs a second and a copy of it in memory.
     if (loadedAsWritten_ > 0 &&

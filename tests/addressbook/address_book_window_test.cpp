@@ -349,7 +349,9 @@ TEST_F(AddressBookWindowTest, FortyThousandEntriesLoadAndWriteBackWhole) {
     writeBook(entries);
     const QByteArray before = bookFile();
     MainWindow* main = start();
-    EXPECT_EQ(Form::loaded<AddressBookWindow>()->addressList->topLevelItemCount(), 40000);
+    // Listed once the main window is on screen, without anything asking for the entries.
+    const QTreeWidget* list = Form::loaded<AddressBookWindow>()->addressList;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 40000; }));
     main->unload();
     EXPECT_EQ(bookFile(), before);
 }
