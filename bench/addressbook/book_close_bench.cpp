@@ -49,7 +49,8 @@ double closeWindow(const QString& bookPath) {
     book->closeBook();
     const double unloadMs = clock.nsecsElapsed() / 1e6;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (getenv("BENCH_DEBUG")) fprintf(stderr, "unload %.1f total %.1f\n", unloadMs, clock.nsecsElapsed() / 1e6);
+    if (getenv("BENCH_DEBUG"))
+        fprintf(stderr, "unload %.1f total %.1f\n", unloadMs, clock.nsecsElapsed() / 1e6);
     const double ms = clock.nsecsElapsed() / 1e6;
     return alive ? -1 : ms;
 }
@@ -78,10 +79,7 @@ int main(int argc, char** argv) {
     std::printf("  book file written anew by closing: %s\n",
                 stampOf(bookPath) == before ? "no" : "yes");
 
-    if (!x.ok()) {
-        std::fprintf(stderr, "shut-down needs an X display with the Damage and XTest extensions\n");
-        return 1;
-    }
+    if (!x.ready()) return 1;
     const Stamp beforeShutDown = stampOf(bookPath);
     allOk &= benchpairs::compare(
         "shut-down, 1,000,000-entry book", "ms", pairs,

@@ -27,10 +27,7 @@ struct Case {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     xbench::Session x;
-    if (!x.ok()) {
-        std::fprintf(stderr, "needs an X display with the Damage and XTest extensions\n");
-        return 1;
-    }
+    if (!x.ready()) return 1;
     const QString body = benchtext::bodyBelow(6000);
     const Case cases[] = {
         {"empty folder", {}, {}},

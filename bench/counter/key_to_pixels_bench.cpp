@@ -39,10 +39,7 @@ struct Case {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     xbench::Session x;
-    if (!x.ok()) {
-        std::fprintf(stderr, "needs an X display with the Damage and XTest extensions\n");
-        return 1;
-    }
+    if (!x.ready()) return 1;
     // The largest preset (J-SKY, 6,000 bytes) with its limit test working; past every limit the
     // test is off (NoLimit), or every key would be refused.
     const Case cases[] = {

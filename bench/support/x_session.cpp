@@ -115,6 +115,11 @@ Session::Session() {
     XSync(dpy_, False);
 }
 
+bool Session::ready() const {
+    if (!ok()) std::fprintf(stderr, "needs an X display with the Damage and XTest extensions\n");
+    return ok();
+}
+
 Session::~Session() {
     if (dpy_) XCloseDisplay(dpy_);
 }

@@ -34,6 +34,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     bool ok() const { return dpy_ != nullptr; }
+    // ok(), and when not, says on the error output what is missing.
+    bool ready() const;
 
     // Starts argv[0] with the given arguments, its error output thrown away, and waits until its
     // window (the first one it maps) shows an image that is not one flat colour.
