@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList again = textfile::splitLines(cp932::decode(written));
     // A subject may hold a lone CR or LF; everything else is one line an item.
     const settingsfile::Stored reread = settingsfile::parse(again);
-    if (!reread.maxString || !reread.enter || !reread.logOutput || !reread.logMessage) std::abort();
-    if (*reread.maxString != state.maxCharacters) std::abort();
+    if (!reread.maxCharacters || !reread.countLineBreaks || !reread.logOutput || !reread.logMessage)
+        std::abort();
+    if (*reread.maxCharacters != state.maxCharacters) std::abort();
     return 0;
 }
