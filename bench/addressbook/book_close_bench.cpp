@@ -1,7 +1,7 @@
 // What an unchanged full address book costs when it goes: closing its window (unload included,
 // until the window is deleted) in process, and shutting the real program down on an X display
-// (SIGTERM, as the desktop ends it, to the process's exit), each with a 1,000,000-entry book
-// against an empty one. Also tells whether the book's file was written anew.
+// once it has started fully (SIGTERM, as the desktop ends it, to the process's exit), each with a
+// 1,000,000-entry book against an empty one. Also tells whether the book's file was written anew.
 #include "addressbook/address_book_window.h"
 #include "app/app_state.h"
 #include "program.h"
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
             benchfolder::ProgramFolder& folder = ofFull ? full : empty;
             xbench::Started s = x.start({folder.programPath()}, 300000);
             if (!s.ok()) return -1.0;
-            x.settle(s.window, 100);
+            // Started fully: a full book is listed after the first frame.
+            xbench::waitIdle(s.pid);
             const double ms = x.terminate(s);
             folder.reset();
             return ms;

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +92,40 @@ bool hasContent(::Display* dpy, Window w, int& width, int& height) {
 }
 
 } // namespace
+
+namespace {
+// User and system time the process has used, in clock ticks; negative when it cannot be read.
+long long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which may hold blanks, are counted from its ")".
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) {
+            stime = std::stoll(field);
+            return utime + stime;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+void waitIdle(pid_t pid, double quietMs, double timeoutMs) {
+    const auto start = Clock::now();
+    auto quietSince = Clock::now();
+    long long last = cpuTicks(pid);
+    while (msSince(start) < timeoutMs && msSince(quietSince) < quietMs) {
+        usleep(20000);
+        const long long now = cpuTicks(pid);
+        if (now != last) quietSince = Clock::now();
+        last = now;
+    }
+}
 
 double peakMemoryMiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -74,6 +74,10 @@ private:
     std::vector<Watched> watched_;
 };
 
+// Waits until the process has used no processor time for quietMs (it has done what it does after
+// its first frame), at most timeoutMs.
+void waitIdle(pid_t pid, double quietMs = 300, double timeoutMs = 60000);
+
 // Peak resident memory (VmHWM) of a process, in MiB; negative when it cannot be read.
 double peakMemoryMiB(pid_t pid);
 
