@@ -1,4 +1,4 @@
-// A full address book: loaded into its window against a bare list, and start-up beside it.
+// A full address book loaded into its window against a bare list filled with the same entries.
 #include "addressbook/address_book_file.h"
 #include "addressbook/address_book_window.h"
 #include "app/app_state.h"
@@ -10,11 +10,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -74,46 +69,6 @@ void BM_FillBareTreeWidget(benchmark::State& state) {
     }
 }
 
-// Process start to main window shown: the real program, copied into a folder of its own with or
-// without the book, as a user starts it.
-void startUp(benchmark::State& state, bool withBook) {
-    Folder folder(withBook);
-    const QString probe = folder.dir.filePath("korinto");
-    if (!QFile::copy(QStringLiteral(ADDRESS_BOOK_PROBE), probe)) {
-        state.SkipWithError("cannot copy the probe");
-        return;
-    }
-    const QByteArray path = probe.toLocal8Bit();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        pid_t pid = 0;
-        char* argv[] = {const_cast<char*>(path.constData()), nullptr};
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid, path.constData(), &quiet, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&quiet);
-        int status = 0;
-        if (spawned == 0) waitpid(pid, &status, 0);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the probe failed");
-            return;
-        }
-    }
-    // The probe leaves without its shut-down, so the book is as it was written.
-    if (withBook && addressbook::read(folder.dir.filePath("address1.dat")).size() != bookSize)
-        state.SkipWithError("book changed");
-}
-
-void BM_StartUpWithBook(benchmark::State& state) {
-    startUp(state, true);
-}
-void BM_StartUpWithoutBook(benchmark::State& state) {
-    startUp(state, false);
-}
-
 BENCHMARK(BM_FillBareTreeWidget)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -126,19 +81,6 @@ BENCHMARK(BM_LoadBookIntoWindow)
     ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_StartUpWithoutBook)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_StartUpWithBook)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/ui_services.h"
 #include "program.h"
+#include "support/sample_text.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,34 +22,8 @@ namespace {
 
 constexpr qsizetype oneMiB = 1024 * 1024;
 
-// A body of mixed Japanese text with CR LF line breaks, of at least the given code page bytes.
-QString mixedBody(qsizetype bytes) {
-    const QString lines[] = {
-        QStringLiteral("今日は晴れ、明日は雨になるでしょう。"),
-        QStringLiteral("Meeting at 10:30, room 4B - bring the slides."),
-        QStringLiteral("ｶﾀｶﾅﾃﾞｽ ﾊﾝｶｸ ﾓｼﾞ"),
-        QStringLiteral("ひらがなとカタカナと漢字が混ざった文章〜です。"),
-        QStringLiteral("ｏｋ！　全角英数字ＡＢＣ１２３と①②③"),
-    };
-    QString body;
-    for (int i = 0, total = 0; total < bytes; ++i) {
-        body += lines[i % 5];
-        body += QLatin1String("\r\n");
-        total += int(cp932::byteLength(lines[i % 5])) + 2;
-    }
-    return body;
-}
-
-// A body that leaves room for one double-byte character below the given measured count.
-QString bodyBelow(qsizetype bytes) {
-    QString body = mixedBody(bytes);
-    qsizetype count = measuredByteCount(body, false);
-    while (count > bytes - 2) {
-        count -= body.endsWith(QLatin1String("\r\n")) ? 0 : cp932::byteLength(body.right(1));
-        body.chop(body.endsWith(QLatin1String("\r\n")) ? 2 : 1);
-    }
-    return body;
-}
+using benchtext::bodyBelow;
+using benchtext::mixedBody;
 
 void BM_CountCrLfText(benchmark::State& state) {
     const QString body = mixedBody(oneMiB);
@@ -77,9 +52,10 @@ BENCHMARK(BM_CountIconvConvert)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // One keystroke, timed alone: the key press and release are delivered and, when paint is set,
 // the layout and repaint they caused are flushed too. A backspace, untimed, takes an accepted
-// character out again so the body keeps its size.
-void keystrokes(benchmark::State& state, QPlainTextEdit* edit, bool paint) {
-    const QString typed = QStringLiteral("あ");
+// character (or line break, when enter is set) out again so the body keeps its size.
+void keystrokes(benchmark::State& state, QPlainTextEdit* edit, bool paint, bool enter) {
+    const Qt::Key key = enter ? Qt::Key_Return : Qt::Key_unknown;
+    const QString typed = enter ? QStringLiteral("\r") : QStringLiteral("あ");
     auto deliver = [edit](Qt::Key key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(edit, &press);
@@ -89,7 +65,7 @@ void keystrokes(benchmark::State& state, QPlainTextEdit* edit, bool paint) {
     const qsizetype length = edit->document()->characterCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        deliver(Qt::Key_unknown, typed);
+        deliver(key, typed);
         if (paint) QCoreApplication::processEvents();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -103,6 +79,7 @@ struct Body {
     qsizetype bytes;
     const char* carrier;
     std::int16_t maxCharacters;
+    bool enter = false; // Enter, splitting the last paragraph, in place of a character
 };
 
 // The real body box inside a main window, its counter and limit test working.
@@ -121,7 +98,7 @@ void BM_KeystrokeBodyBox(benchmark::State& state, Body body, bool paint) {
     form->bodyBox->setFocus();
     QCoreApplication::processEvents();
     state.counters["count"] = double(form->bodyBox->measuredCount());
-    keystrokes(state, form->bodyBox, paint);
+    keystrokes(state, form->bodyBox, paint, body.enter);
     form->unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     appdir::setOverride(QString());
@@ -138,7 +115,7 @@ void BM_KeystrokeBareEditor(benchmark::State& state, Body body, bool paint) {
     edit.show();
     edit.setFocus();
     QCoreApplication::processEvents();
-    keystrokes(state, &edit, paint);
+    keystrokes(state, &edit, paint, body.enter);
 }
 
 // Largest preset: J-SKY, 6,000 bytes, a keystroke that is accepted. A 1 MiB body is past every
@@ -147,6 +124,9 @@ void BM_KeystrokeBareEditor(benchmark::State& state, Body body, bool paint) {
 const Body preset{6000, "J-SKY", 3000};
 const Body large{oneMiB, "NoLimit", 250};
 const Body largeLimited{oneMiB, "J-SKY", 3000};
+// Enter adds a paragraph; the count follows it by difference, whatever the number of paragraphs.
+const Body largeEnter{oneMiB, "NoLimit", 250, true};
+const Body hugeEnter{16 * oneMiB, "NoLimit", 250, true};
 
 #define KEYSTROKE(name, fn, body, paint)                                                           \
     BENCHMARK_CAPTURE(fn, name, body, paint)                                                       \
@@ -164,6 +144,10 @@ KEYSTROKE(large1MiB_limited, BM_KeystrokeBodyBox, largeLimited, false);
 KEYSTROKE(large1MiB, BM_KeystrokeBareEditor, large, false);
 KEYSTROKE(large1MiB_paint, BM_KeystrokeBodyBox, large, true);
 KEYSTROKE(large1MiB_paint, BM_KeystrokeBareEditor, large, true);
+KEYSTROKE(enter1MiB, BM_KeystrokeBodyBox, largeEnter, false);
+KEYSTROKE(enter1MiB, BM_KeystrokeBareEditor, largeEnter, false);
+KEYSTROKE(enter16MiB, BM_KeystrokeBodyBox, hugeEnter, false);
+KEYSTROKE(enter16MiB, BM_KeystrokeBareEditor, hugeEnter, false);
 
 } // namespace
 

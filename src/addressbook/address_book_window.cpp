@@ -11,9 +11,11 @@
 #include "platform/text_file.h"
 #include "platform/twips.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstddef>
@@ -228,6 +230,41 @@ EntryItem* asEntry(QTreeWidgetItem* item) {
     return static_cast<EntryItem*>(item);
 }
 
+// Where the next line starts when the entry's line, starting at line, is laid out exactly as
+// the writer lays it out ("name","address" and CR LF), else -1. Where every line is, writing the
+// book back gives the same bytes.
+qsizetype afterLineAsWritten(QByteArrayView bytes, qsizetype line,
+                             const addressbook::EntrySpans& spans) {
+    // An empty field has no place of its own in the bytes.
+    const qsizetype nameEnd = line + 1 + spans.name.length;
+    const qsizetype addressStart = nameEnd + 3;
+    const qsizetype addressEnd = addressStart + spans.address.length;
+    const bool asWritten = (spans.name.length == 0 || spans.name.start == line + 1) &&
+                           (spans.address.length == 0 || spans.address.start == addressStart) &&
+                           addressEnd + 3 <= bytes.size() && bytes[line] == '"' &&
+                           bytes[nameEnd] == '"' && bytes[nameEnd + 1] == ',' &&
+                           bytes[nameEnd + 2] == '"' && bytes[addressEnd] == '"' &&
+                           bytes[addressEnd + 1] == '\r' && bytes[addressEnd + 2] == '\n';
+    return asWritten ? addressEnd + 3 : -1;
+}
+
+// Whether the file holds exactly the given bytes; false when it cannot be read.
+bool fileHolds(const QString& path, QByteArrayView bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
+        return false;
+    // In pieces, so comparing a full book costs no second copy of it.
+    constexpr qsizetype piece = qsizetype(1) << 20;
+    QByteArray buffer(qMin(piece, bytes.size()), Qt::Uninitialized);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 n = file.read(buffer.data(), qMin(piece, bytes.size() - at));
+        if (n <= 0 || QByteArrayView(buffer.constData(), n) != bytes.sliced(at, n)) return false;
+        at += n;
+    }
+    char more;
+    return file.read(&more, 1) == 0;
+}
+
 } // namespace
 
 std::pair<float, float> addressColumnWidths(int listWidthTwips) {
@@ -287,11 +324,13 @@ AddressBookWindow::AddressBookWindow() {
 }
 
 QTreeWidgetItem* AddressBookWindow::selectedEntry() const {
+    listEntries();
     const QList<QTreeWidgetItem*> selected = addressList->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
 QList<addressbook::Entry> AddressBookWindow::entries() const {
+    listEntries();
     QList<addressbook::Entry> out;
     const int count = addressList->topLevelItemCount();
     out.reserve(count);
@@ -308,6 +347,7 @@ AddressBookWindow::~AddressBookWindow() {
 }
 
 void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
+    listEntries();
     auto* item = new EntryItem(&book, entry.name, entry.address);
     const QByteArray* raw[2] = {&entry.rawName, &entry.rawAddress};
     for (int column = 0; column < 2; ++column) {
@@ -342,19 +382,58 @@ void AddressBookWindow::onLoad() {
     } else {
         book += *bytes;
     }
+    unlisted_ = offset;
+    // At start-up the entries wait until the main window's first frame is on screen: nothing in
+    // it shows them, and a full book takes longer to list than the window takes to appear. They
+    // are listed as soon as anything asks for them.
+    if (MainWindow* main = Form::loaded<MainWindow>(); main && !main->isVisible()) {
+        main->installEventFilter(this);
+        return;
+    }
+    listEntries();
+}
+
+bool AddressBookWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        // Painted now, on screen once this event is done.
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { listEntries(); });
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void AddressBookWindow::listEntries() const {
+    if (unlisted_ < 0) return;
+    const qsizetype offset = unlisted_;
+    unlisted_ = -1;
     // All items are made first and added at once: one insertion instead of one per entry.
     QList<QTreeWidgetItem*> items;
-    addressbook::EntryScanner scanner(QByteArrayView(book).sliced(offset));
+    const QByteArrayView read = QByteArrayView(book).sliced(offset);
+    addressbook::EntryScanner scanner(read);
     addressbook::EntrySpans spans;
+    // Where the next line starts while every line so far is laid out as the writer writes it.
+    qsizetype line = offset == 0 ? 0 : -1;
     while (scanner.next(spans)) {
+        if (line >= 0) line = afterLineAsWritten(read, line, spans);
         spans.name.start += offset;
         spans.address.start += offset;
         items.append(new EntryItem(&book, spans));
     }
     addressList->addTopLevelItems(items);
+    if (line == read.size()) loadedAsWritten_ = read.size();
+    // From here on, any change to the list means the file no longer holds the book.
+    QAbstractItemModel* model = addressList->model();
+    const auto changed = [this] { loadedAsWritten_ = -1; };
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
 }
 
 void AddressBookWindow::showEvent(QShowEvent* event) {
+    listEntries();
     if (placeWhenShown_) {
         placeWhenShown_ = false;
         if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
@@ -363,6 +442,12 @@ void AddressBookWindow::showEvent(QShowEvent* event) {
 }
 
 void AddressBookWindow::onQueryUnload() {
+    listEntries();
+    // A book nothing changed in, whose file still holds it as the writer would write it, is left
+    // as it is: rewriting a full book costs a second and a copy of it in memory.
+    if (loadedAsWritten_ > 0 &&
+        fileHolds(appState().addressBookPath, QByteArrayView(book).first(loadedAsWritten_)))
+        return;
     QList<addressbook::Entry> book;
     const int count = addressList->topLevelItemCount();
     book.reserve(count);

@@ -49,10 +49,16 @@ public:
     void chooseEntry();
     void closeBook();
 
+    // Lists the entries Load read, if they are not listed yet. The list holds them once the
+    // window is shown or anything asks for them; at start-up it waits for the main window's
+    // first frame.
+    void listEntries() const;
+
 protected:
     void onLoad() override;
     void onQueryUnload() override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Loaded before the main window had a place of its own (a first run, which lets the window
@@ -63,6 +69,11 @@ private:
     // The file's bytes as Load read them, and those of entries added as bytes, which the list's
     // items point into.
     QByteArray book;
+    // The length of the file as Load read it, while the file was laid out exactly as the writer
+    // lays it out and the list has not changed since; -1 otherwise.
+    mutable qsizetype loadedAsWritten_ = -1;
+    // Where in book the entries Load read begin while they are not listed yet; -1 otherwise.
+    mutable qsizetype unlisted_ = -1;
     // Exchanges the selected entry with its neighbour at the given offset, if there is one.
     void moveSelected(int offset);
 };

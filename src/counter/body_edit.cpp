@@ -10,32 +10,56 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+// The sums of every paragraph's kept count. A paragraph's count is added when it is made and
+// taken off when its paragraph goes (the document deletes a paragraph's user data with it), so a
+// split or a join moves the sums by difference, never by summing all paragraphs. The document's
+// paragraphs can outlive the box's own members, so the last holder frees the sums.
+struct BodyCountTally {
+    qsizetype bytes = 0;
+    qsizetype lineSeparators = 0;
+    qsizetype holders = 1; // the box, and every paragraph's count
+    void release() {
+        if (--holders == 0) delete this;
+    }
+};
+
 namespace {
 
 // A paragraph's own count, kept on the paragraph and rewritten whenever its text changes.
 struct ParagraphCount : QTextBlockUserData {
+    explicit ParagraphCount(BodyCountTally* sums)
+        : tally(sums) {
+        ++tally->holders;
+    }
+    ~ParagraphCount() override {
+        tally->bytes -= count.bytes;
+        tally->lineSeparators -= count.lineBreaks;
+        tally->release();
+    }
+    void set(EditorCount c) {
+        tally->bytes += c.bytes - count.bytes;
+        tally->lineSeparators += c.lineBreaks - count.lineBreaks;
+        count = c;
+    }
+    BodyCountTally* tally;
     EditorCount count;
 };
 
-ParagraphCount* countOf(const QTextBlock& block) {
-    return static_cast<ParagraphCount*>(block.userData());
-}
-
-// Counts the paragraph afresh and returns the new count.
-EditorCount measure(QTextBlock& block) {
-    ParagraphCount* kept = countOf(block);
+// Counts the paragraph afresh, moving the sums by the difference.
+void measure(QTextBlock& block, BodyCountTally* tally) {
+    auto* kept = static_cast<ParagraphCount*>(block.userData());
     if (!kept) {
-        kept = new ParagraphCount;
+        kept = new ParagraphCount(tally);
         block.setUserData(kept); // the paragraph owns it
     }
-    kept->count = editorCount(block.text());
-    return kept->count;
+    kept->set(editorCount(block.text()));
 }
 
 } // namespace
 
 BodyEdit::BodyEdit(QWidget* parent)
-    : QPlainTextEdit(parent) {
+    : QPlainTextEdit(parent)
+    , tally_(new BodyCountTally) {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,13 +70,13 @@ BodyEdit::BodyEdit(QWidget* parent)
     connect(this, &QPlainTextEdit::textChanged, this, &BodyEdit::countUpdated);
 }
 
+BodyEdit::~BodyEdit() {
+    tally_->release();
+}
+
 void BodyEdit::recountAll() {
-    bytes_ = lineSeparators_ = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const EditorCount c = measure(block);
-        bytes_ += c.bytes;
-        lineSeparators_ += c.lineBreaks;
-    }
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        measure(block, tally_);
     paragraphs_ = document()->blockCount();
 }
 
@@ -62,36 +86,18 @@ void BodyEdit::contentsChange(int position, int /*charsRemoved*/, int charsAdded
     QTextBlock last = doc->findBlock(position + charsAdded);
     if (!first.isValid()) return recountAll();
     if (!last.isValid()) last = doc->lastBlock();
-    // A change inside one paragraph that added or removed no paragraph: that paragraph still
-    // holds its count from before, so the sums move by the difference.
-    if (first == last && doc->blockCount() == paragraphs_) {
-        if (const ParagraphCount* kept = countOf(first)) {
-            bytes_ -= kept->count.bytes;
-            lineSeparators_ -= kept->count.lineBreaks;
-            const EditorCount c = measure(first);
-            bytes_ += c.bytes;
-            lineSeparators_ += c.lineBreaks;
-            return;
-        }
-    }
-    // Paragraphs came or went: count the touched ones afresh, then sum every paragraph.
+    // Paragraphs that went have taken their counts off already; the ones the change touched or
+    // made are counted afresh.
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        measure(block);
+        measure(block, tally_);
         if (block == last) break;
-    }
-    bytes_ = lineSeparators_ = 0;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const ParagraphCount* kept = countOf(block);
-        const EditorCount c = kept ? kept->count : measure(block);
-        bytes_ += c.bytes;
-        lineSeparators_ += c.lineBreaks;
     }
     paragraphs_ = doc->blockCount();
 }
 
 qsizetype BodyEdit::measuredCount() const {
-    const qsizetype breaks = lineSeparators_ + paragraphs_ - 1;
-    return bytes_ + (appState().countLineBreaks ? 2 * breaks : 0);
+    const qsizetype breaks = tally_->lineSeparators + paragraphs_ - 1;
+    return tally_->bytes + (appState().countLineBreaks ? 2 * breaks : 0);
 }
 
 qsizetype BodyEdit::recountedCount() const {

@@ -3,10 +3,13 @@
 
 #include <QPlainTextEdit>
 
+struct BodyCountTally;
+
 class BodyEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit BodyEdit(QWidget* parent = nullptr);
+    ~BodyEdit() override;
 
     // The text with CR LF line breaks, as the rest of the program holds it.
     QString text() const;
@@ -31,7 +34,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    // Keeps the count per paragraph, so a change recounts only the paragraphs it touched.
+    // Keeps the count per paragraph, so a change recounts only the paragraphs it touched; a
+    // paragraph that goes takes its count off the sums itself.
     void contentsChange(int position, int charsRemoved, int charsAdded);
     void recountAll();
     // Measured bytes of the selection, by the same line-break rule as the count.
@@ -42,8 +46,7 @@ private:
 
     // Sums of every paragraph's own count: bytes without line breaks, and the line separators
     // (U+2028) inside paragraphs; the breaks between paragraphs follow from the paragraph count.
-    qsizetype bytes_ = 0;
-    qsizetype lineSeparators_ = 0;
+    BodyCountTally* tally_;
     int paragraphs_ = 1;
 };
 

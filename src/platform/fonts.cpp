@@ -17,16 +17,12 @@ void installSubstitutions() {
 
 QString family() {
     static const QString resolved = [] {
-        // Looked up in the list of installed families: asking the font system whether it has a
-        // family it lacks sends it through fontconfig's whole substitution (milliseconds).
-        const QStringList installed = QFontDatabase::families();
-        const auto has = [&](const QString& f) {
-            return installed.contains(f, Qt::CaseInsensitive);
-        };
+        // Each candidate is asked for by name, in the font database the first text needs anyway;
+        // listing every installed family would cost a string for each of them.
         const QString design = QString::fromUtf16(designFamily);
-        if (has(design)) return design;
+        if (QFontDatabase::hasFamily(design)) return design;
         for (const QString& candidate : substitutes())
-            if (has(candidate)) return candidate;
+            if (QFontDatabase::hasFamily(candidate)) return candidate;
         return design;
     }();
     return resolved;

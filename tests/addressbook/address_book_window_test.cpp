@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -285,30 +287,74 @@ TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFill
 
 TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) {
     const QByteArray kept = addressbook::format({{"a", "1"}, {"b", ""}});
+    // A file is written anew (a new file put in its place) only when its bytes would change.
     const struct {
         const char* name;
         std::optional<QByteArray> before;
         std::optional<QByteArray> after;
+        bool writtenAnew;
+        std::optional<QByteArray> meanwhile = std::nullopt; // written while the book is loaded
     } cases[] = {
-        {"no_file_stays_absent", std::nullopt, std::nullopt},
-        {"book_rewritten_unchanged", kept, kept},
+        {"no_file_stays_absent", std::nullopt, std::nullopt, false},
+        {"book_as_the_writer_writes_it_is_left_alone", kept, kept, false},
         {"a_blank_line_is_dropped_and_the_entries_after_it_kept", kept + "\r\n\"c\",\"3\"\r\n",
-         kept + "\"c\",\"3\"\r\n"},
+         kept + "\"c\",\"3\"\r\n", true},
         {"an_empty_name_with_an_address_is_kept", QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n"),
-         QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n")},
-        {"hand_edited_file_is_written_in_the_format", QByteArray("a , 1\r\n\"b\""), kept},
+         QByteArray("\"\",\"1\"\r\n\"b\",\"2\"\r\n"), false},
+        {"hand_edited_file_is_written_in_the_format", QByteArray("a , 1\r\n\"b\""), kept, true},
+        {"line_feeds_alone_become_crlf", QByteArray("\"a\",\"1\"\n\"b\",\"\"\n"), kept, true},
+        {"file_changed_meanwhile_gets_the_list", kept, kept, true, QByteArray("\"z\",\"9\"\r\n")},
+    };
+    const auto inode = [&] {
+        struct stat st {};
+        return stat(QFile::encodeName(dir.file("address1.dat")).constData(), &st) == 0 ? st.st_ino
+                                                                                       : 0;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(dir.file("address1.dat"));
         if (c.before) dir.write("address1.dat", *c.before);
-        start()->unload();
+        MainWindow* main = start();
+        if (c.meanwhile) dir.write("address1.dat", *c.meanwhile);
+        const ino_t before = inode();
+        main->unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(Form::loadedForms().isEmpty());
         EXPECT_EQ(dir.exists("address1.dat"), c.after.has_value());
         if (c.after) {
             EXPECT_EQ(bookFile(), *c.after);
+            EXPECT_EQ(inode() != before, c.writtenAnew);
         }
+    }
+}
+
+TEST_F(AddressBookWindowTest, AnyChangeToTheListWritesTheBook) {
+    const QByteArray original = addressbook::format(lettered("abc"));
+    const struct {
+        const char* name;
+        std::function<void(AddressBookWindow*)> change;
+        QByteArray after;
+    } cases[] = {
+        {"moved", [](AddressBookWindow* b) { select(b, 2), b->moveUp(); },
+         addressbook::format(lettered("bac"))},
+        {"deleted", [](AddressBookWindow* b) { select(b, 3), b->deleteEntry(); },
+         addressbook::format(lettered("ab"))},
+        {"added",
+         [](AddressBookWindow* b) {
+             b->appendEntry({"d", "d@x"});
+         },
+         addressbook::format(lettered("abcd"))},
+        {"edited", [](AddressBookWindow* b) { b->addressList->topLevelItem(0)->setText(1, "z@x"); },
+         QByteArray("\"a\",\"z@x\"\r\n") + addressbook::format(lettered("bc"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("address1.dat", original);
+        AddressBookWindow* book = openBook();
+        c.change(book);
+        book->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(bookFile(), c.after);
     }
 }
 
@@ -319,7 +365,9 @@ TEST_F(AddressBookWindowTest, FortyThousandEntriesLoadAndWriteBackWhole) {
     writeBook(entries);
     const QByteArray before = bookFile();
     MainWindow* main = start();
-    EXPECT_EQ(Form::loaded<AddressBookWindow>()->addressList->topLevelItemCount(), 40000);
+    // Listed once the main window is on screen, without anything asking for the entries.
+    const QTreeWidget* list = Form::loaded<AddressBookWindow>()->addressList;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 40000; }));
     main->unload();
     EXPECT_EQ(bookFile(), before);
 }

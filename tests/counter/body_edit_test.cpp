@@ -478,6 +478,19 @@ TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
              QTest::keyClick(body, Qt::Key_Backspace);
              QTest::keyClick(body, Qt::Key_Backspace);
          }},
+        {"delete at a paragraph end",
+         [&] {
+             QTest::keyClick(body, Qt::Key_Return);
+             QTest::keyClick(body, Qt::Key_Left);
+             QTest::keyClick(body, Qt::Key_Delete);
+         }},
+        {"paste lines twice, then take several paragraphs out",
+         [&] {
+             body->paste();
+             body->paste();
+             select(2, body->document()->characterCount() - 3);
+             QTest::keyClick(body, Qt::Key_Delete);
+         }},
         {"undo",
          [&] {
              body->undo();
