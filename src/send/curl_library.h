@@ -29,6 +29,12 @@ struct Api {
 // nothing. Needs a QCoreApplication, whose end waits for the load to finish.
 void loadInBackground();
 
+// The same, once the first window has been painted; a send before then loads at once.
+void loadAfterFirstFrame();
+
+// Whether loading has begun (or is over).
+bool loadStarted();
+
 // libcurl, loaded and initialised (curl_global_init has returned CURLE_OK); waits for a load in
 // progress, or loads it now. nullptr when it cannot be loaded.
 const Api* get();

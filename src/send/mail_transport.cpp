@@ -203,8 +203,9 @@ QString failureReason(smtp::Failure failure, int replyCode) {
 std::int32_t initialize() {
     Setup& s = mutableSetup();
     ++s.initializeCalls;
-    // libcurl loads and initialises beside the event loop; the first send waits for it.
-    if (!s.initialized) curllib::loadInBackground();
+    // libcurl loads and initialises beside the event loop once the first frame is on the
+    // screen; the first send waits for it.
+    if (!s.initialized) curllib::loadAfterFirstFrame();
     s.initialized = true;
     return 0;
 }

@@ -165,9 +165,13 @@ TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
 }
 
 TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
-    start();
+    MainWindow* main = start();
     const mailtransport::Setup& s = mailtransport::setup();
     EXPECT_TRUE(s.initialized);
+    // libcurl starts loading once the window has been painted.
+    main->repaint();
+    QTest::qWait(0);
+    EXPECT_TRUE(curllib::loadStarted());
     EXPECT_NE(curllib::get(), nullptr) << "libcurl is loaded and initialised";
     EXPECT_EQ(s.initializeCalls, 1);
     EXPECT_EQ(s.parameterCalls, 1);
