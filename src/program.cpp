@@ -8,6 +8,7 @@
 #include "app/main_window_links.h"
 #include "command_line.h"
 #include "platform/app_dir.h"
+#include "platform/first_paint.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/input_guard.h"
@@ -112,7 +113,6 @@ int run(int argc, char** argv, ShownHook onShown) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korinto"));
-    QApplication::setWindowIcon(appicon::icon());
     prepareApplication();
 
     // The files found beside a read-only executable go with the user to the data folder.
@@ -127,6 +127,9 @@ int run(int argc, char** argv, ShownHook onShown) {
 
     auto* main = new MainWindow;
     mainWindow() = main;
+    // Every window's icon, the main window's included; given once its first frame is on the
+    // screen, since the window system takes every size of it when it is set.
+    firstpaint::afterFirstPaint(main, &app, [] { QApplication::setWindowIcon(appicon::icon()); });
     QObject::connect(&claim, &FolderClaim::showRequested, main, [main] { bringToFront(main); });
     QObject::connect(main, &Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     quitsignals::install(requestQuit);

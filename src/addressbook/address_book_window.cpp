@@ -7,6 +7,7 @@
 #include "app/saving.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
+#include "platform/first_paint.h"
 #include "platform/icon.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstddef>
@@ -387,19 +387,10 @@ void AddressBookWindow::onLoad() {
     // it shows them, and a full book takes longer to list than the window takes to appear. They
     // are listed as soon as anything asks for them.
     if (MainWindow* main = Form::loaded<MainWindow>(); main && !main->isVisible()) {
-        main->installEventFilter(this);
+        firstpaint::afterFirstPaint(main, this, [this] { listEntries(); });
         return;
     }
     listEntries();
-}
-
-bool AddressBookWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint) {
-        // Painted now, on screen once this event is done.
-        watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { listEntries(); });
-    }
-    return Form::eventFilter(watched, event);
 }
 
 void AddressBookWindow::listEntries() const {

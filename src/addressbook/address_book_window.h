@@ -58,7 +58,6 @@ protected:
     void onLoad() override;
     void onQueryUnload() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Loaded before the main window had a place of its own (a first run, which lets the window

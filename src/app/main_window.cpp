@@ -13,7 +13,6 @@
 #include "platform/etched_line.h"
 #include "platform/figure_box.h"
 #include "platform/fonts.h"
-#include "platform/icon.h"
 #include "platform/input_guard.h"
 #include "platform/labels.h"
 #include "platform/readable_copy.h"
@@ -88,7 +87,6 @@ MainWindow::MainWindow() {
     Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(programTitle));
-    setWindowIcon(appicon::icon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);

@@ -1,9 +1,9 @@
 // Loading libcurl by name and initialising it once.
 #include "send/curl_library.h"
 
+#include "platform/first_paint.h"
+
 #include <QCoreApplication>
-#include <QEvent>
-#include <QTimer>
 #include <dlfcn.h>
 #include <future>
 
@@ -44,36 +44,14 @@ std::shared_future<const Api*>& loading() {
     return future;
 }
 
-// Starts the load on the turn of the event loop after the first paint of any window: loading
-// beside the first frame slows it down and swells it.
-class AfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, QCoreApplication::instance(), [] { loadInBackground(); });
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-bool& waitingForFirstPaint() {
-    static bool waiting = false;
-    return waiting;
-}
-
 } // namespace
 
 void loadAfterFirstFrame() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (loading().valid() || waitingForFirstPaint()) return;
-    if (!app) return loadInBackground();
-    waitingForFirstPaint() = true;
-    app->installEventFilter(new AfterFirstPaint(app));
+    static bool waiting = false;
+    if (loading().valid() || waiting) return;
+    waiting = true;
+    // Loading beside the first frame would slow it down and swell it.
+    firstpaint::afterFirstPaint(nullptr, QCoreApplication::instance(), [] { loadInBackground(); });
 }
 
 bool loadStarted() {

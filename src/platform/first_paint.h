@@ -1,0 +1,15 @@
+// Work that waits until a window's first frame is on the screen.
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+namespace firstpaint {
+
+// Runs action on the turn of the event loop after watched is first painted (any widget of the
+// application when watched is null). Nothing runs when context goes first. Used for what the
+// first frame does not show, so that it does not delay or swell that frame.
+void afterFirstPaint(QObject* watched, QObject* context, std::function<void()> action);
+
+} // namespace firstpaint
