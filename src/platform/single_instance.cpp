@@ -1,16 +1,41 @@
-// The lock that keeps one program per folder, and the request to show the running one.
+// The lock that keeps one program per folder, and the request to show the running one, over a
+// Unix socket of the system's own (the program needs no network library for it).
 #include "platform/single_instance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 // The running program answers from its event loop, which a long start-up (a full address book)
 // keeps busy for a while.
 constexpr int answerTimeoutMs = 10000;
 const QByteArray showRequest = QByteArrayLiteral("show\n");
+
+// The socket address of a path; false when the path is too long for one.
+bool addressOf(const QString& path, sockaddr_un& address) {
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+void setTimeouts(int socket, int milliseconds) {
+    const timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
 } // namespace
 
 FolderClaim::FolderClaim(const QString& folder)
@@ -21,17 +46,36 @@ FolderClaim::FolderClaim(const QString& folder)
     owner_ = lock_.tryLock(0);
     // A folder that takes no lock file at all is no sign of another run: go on without the lock.
     if (!owner_ && lock_.error() != QLockFile::LockFailedError) owner_ = true;
-    if (!owner_) return;
-    // A socket left by a killed run stands in the way; the lock says it is nobody's now.
-    QLocalServer::removeServer(serverName(folder));
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &FolderClaim::answerConnection);
-    server_.listen(serverName(folder));
+    if (owner_) listen();
 }
 
 FolderClaim::~FolderClaim() {
-    server_.close();
+    if (server_ >= 0) {
+        ::close(server_);
+        QFile::remove(serverName(folder_));
+    }
     if (owner_) lock_.unlock();
+}
+
+void FolderClaim::listen() {
+    sockaddr_un address;
+    const QString path = serverName(folder_);
+    if (!addressOf(path, address)) return;
+    // A socket left by a killed run stands in the way; the lock says it is nobody's now.
+    QFile::remove(path);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (server < 0) return;
+    // Only this user may ask this run for anything.
+    const mode_t mask = ::umask(0077);
+    const bool bound = ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(server, 4) != 0) {
+        ::close(server);
+        return;
+    }
+    server_ = server;
+    auto* notifier = new QSocketNotifier(server_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &FolderClaim::answerConnection);
 }
 
 QString FolderClaim::serverName(const QString& folder) {
@@ -45,25 +89,45 @@ QString FolderClaim::serverName(const QString& folder) {
 }
 
 bool FolderClaim::askOwnerToShow() const {
-    QLocalSocket socket;
-    socket.connectToServer(serverName(folder_));
-    if (!socket.waitForConnected(answerTimeoutMs)) return false;
-    socket.write(showRequest);
-    if (!socket.waitForBytesWritten(answerTimeoutMs)) return false;
-    // The owner answers once it has taken the request.
-    return socket.waitForReadyRead(answerTimeoutMs) && socket.readAll().startsWith("ok");
+    sockaddr_un address;
+    if (!addressOf(serverName(folder_), address)) return false;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return false;
+    setTimeouts(socket, answerTimeoutMs);
+    bool answered = false;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(socket, showRequest.constData(), size_t(showRequest.size()), MSG_NOSIGNAL) ==
+            showRequest.size()) {
+        // The owner answers once it has taken the request.
+        char reply[8] = {};
+        answered = ::recv(socket, reply, sizeof reply, 0) >= 2 && std::strncmp(reply, "ok", 2) == 0;
+    }
+    ::close(socket);
+    return answered;
 }
 
 void FolderClaim::answerConnection() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) return;
-            if (socket->readLine() == showRequest) {
-                Q_EMIT showRequested();
-                socket->write("ok\n");
-            }
-            socket->disconnectFromServer();
-        });
+    for (;;) {
+        const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) return;
+        auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this,
+                [this, client, notifier] { readRequest(client, notifier); });
     }
+}
+
+void FolderClaim::readRequest(int client, QSocketNotifier* notifier) {
+    // The request is one short line; whatever else arrives ends the conversation.
+    char request[16] = {};
+    const ssize_t n = ::recv(client, request, sizeof request, MSG_PEEK);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    const QByteArray line(request, qMax<ssize_t>(n, 0));
+    if (n > 0 && !line.contains('\n') && n < ssize_t(sizeof request)) return; // not all here yet
+    if (line.startsWith(showRequest)) {
+        Q_EMIT showRequested();
+        ::send(client, "ok\n", 3, MSG_NOSIGNAL);
+    }
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    ::close(client);
 }

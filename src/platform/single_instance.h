@@ -2,10 +2,11 @@
 // which a second start asks the running program to show its window.
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+
+class QSocketNotifier;
 
 class FolderClaim : public QObject {
     Q_OBJECT
@@ -30,10 +31,12 @@ Q_SIGNALS:
     void showRequested();
 
 private:
+    void listen();
     void answerConnection();
+    void readRequest(int client, QSocketNotifier* notifier);
 
     QString folder_;
     QLockFile lock_;
-    QLocalServer server_;
+    int server_ = -1;
     bool owner_ = false;
 };
