@@ -5,9 +5,7 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <memory>
 
 qsizetype measuredByteCount(QStringView text, bool countLineBreaks) {
     const qsizetype bytes = cp932::byteLength(text);
@@ -19,39 +17,32 @@ namespace {
 
 // Each entry packs four counts into lanes of 16 bits: the unit's bytes in code page 932 (taken
 // from the converter), whether it is a line break of the editor (U+2029 or U+2028, whose bytes
-// are counted apart), whether it is a low surrogate, and whether the entry is not yet known.
-// Summing entries sums all four; a run of at most laneRun units cannot overflow a lane.
+// are counted apart), whether it is a low surrogate, and whether the entry is known. Summing
+// entries sums all four; a run of at most laneRun units cannot overflow a lane.
 constexpr int laneBits = 16;
 constexpr std::uint64_t laneMask = (std::uint64_t(1) << laneBits) - 1;
-constexpr std::uint64_t unknown = std::uint64_t(1) << 3 * laneBits;
+constexpr std::uint64_t known = std::uint64_t(1) << 3 * laneBits;
 constexpr qsizetype laneRun = 1 << 13;
 
 std::uint64_t entryFor(char32_t u) {
     const bool lineBreak = u == 0x2029 || u == 0x2028;
     const bool low = u >= 0xDC00 && u <= 0xDFFF;
     const std::uint64_t bytes = lineBreak ? 0 : std::uint64_t(cp932::codePointLength(u));
-    return bytes | std::uint64_t(lineBreak) << laneBits | std::uint64_t(low) << 2 * laneBits;
+    return bytes | std::uint64_t(lineBreak) << laneBits | std::uint64_t(low) << 2 * laneBits |
+           known;
 }
 
 // Blocks of 256 entries are filled the first time a text uses one, so start-up asks the
-// converter nothing and a Japanese text touches a few dozen blocks in all.
-struct UnitTable {
-    std::array<std::uint64_t, 0x10000> entries;
-    UnitTable() {
-        entries.fill(unknown);
-        fillBlock(0);
-    }
-    void fillBlock(unsigned block) {
-        for (unsigned low = 0; low < 0x100; ++low) {
-            const char32_t u = (block << 8) | low;
-            entries[u] = entryFor(u);
-        }
-    }
-};
+// converter nothing and a Japanese text touches a few dozen blocks in all. An entry not yet
+// known is zero, so the table starts as zeroed memory that the system hands out only for the
+// pages a text touches.
+std::uint64_t unitTable[0x10000];
 
-UnitTable& unitTable() {
-    static const auto table = std::make_unique<UnitTable>();
-    return *table;
+void fillBlock(unsigned block) {
+    for (unsigned low = 0; low < 0x100; ++low) {
+        const char32_t u = (block << 8) | low;
+        unitTable[u] = entryFor(u);
+    }
 }
 
 bool isHigh(char16_t u) {
@@ -72,17 +63,16 @@ std::uint64_t sumRun(const std::uint64_t* table, const char16_t* p, qsizetype st
 } // namespace
 
 EditorCount editorCount(QStringView rawText) {
-    UnitTable& unitTab = unitTable();
-    const std::uint64_t* table = unitTab.entries.data();
+    const std::uint64_t* table = unitTable;
     const char16_t* p = rawText.utf16();
     const qsizetype n = rawText.size();
     qsizetype bytes = 0, breaks = 0;
     for (qsizetype start = 0; start < n; start += laneRun) {
         const qsizetype end = std::min(n, start + laneRun);
         std::uint64_t sum = sumRun(table, p, start, end);
-        if (sum >> 3 * laneBits) {
+        if (qsizetype(sum >> 3 * laneBits) != end - start) {
             for (qsizetype i = start; i < end; ++i)
-                if (table[p[i]] & unknown) unitTab.fillBlock(p[i] >> 8);
+                if (!(table[p[i]] & known)) fillBlock(p[i] >> 8);
             sum = sumRun(table, p, start, end);
         }
         bytes += qsizetype(sum & laneMask);

@@ -17,12 +17,16 @@ void installSubstitutions() {
 
 QString family() {
     static const QString resolved = [] {
-        // Each candidate is asked for by name, in the font database the first text needs anyway;
-        // listing every installed family would cost a string for each of them.
+        // One list of the installed families, compared by name: asking the database about each
+        // candidate would run the font configuration's substitution rules for every name.
+        const QStringList installed = QFontDatabase::families();
+        const auto isInstalled = [&](const QString& name) {
+            return installed.contains(name, Qt::CaseInsensitive);
+        };
         const QString design = QString::fromUtf16(designFamily);
-        if (QFontDatabase::hasFamily(design)) return design;
+        if (isInstalled(design)) return design;
         for (const QString& candidate : substitutes())
-            if (QFontDatabase::hasFamily(candidate)) return candidate;
+            if (isInstalled(candidate)) return candidate;
         return design;
     }();
     return resolved;
