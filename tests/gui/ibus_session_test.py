@@ -162,12 +162,7 @@ def main():
         processes.stop_all()
         stop_marked(workdir)
         shutil.rmtree(workdir, ignore_errors=True)
-    print("took %.1f s" % (time.monotonic() - started))
-    if error:
-        print("FAIL: " + error)
-    for failure in checks.failures:
-        print("FAIL: " + failure)
-    return 1 if error or checks.failures else 0
+    return checks.report(error, started)
 
 
 if __name__ == "__main__":

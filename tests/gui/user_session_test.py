@@ -454,6 +454,15 @@ class Checks:
         if not condition:
             self.failures.append(what)
 
+    def report(self, error, started):
+        """Prints the run's time, the error that ended it and every failed check; the exit code."""
+        print("took %.1f s" % (time.monotonic() - started))
+        if error:
+            print("FAIL: " + error)
+        for failure in self.failures:
+            print("FAIL: " + failure)
+        return 1 if error or self.failures else 0
+
 
 def expected_ini(port, placement):
     # The outer placement in twips, 15 to the pixel.
@@ -779,12 +788,7 @@ def main():
         processes.stop_all()
         shutil.rmtree(workdir, ignore_errors=True)
 
-    print("took %.1f s" % (time.monotonic() - started))
-    if error:
-        print("FAIL: " + error)
-    for failure in checks.failures:
-        print("FAIL: " + failure)
-    return 1 if error or checks.failures else 0
+    return checks.report(error, started)
 
 
 if __name__ == "__main__":
