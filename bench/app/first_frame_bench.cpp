@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
          QString(body).replace(QLatin1String("\r\n"), QLatin1String("\n"))},
     };
 
+    // A start takes tens of milliseconds and varies by several from one to the next on a shared
+    // machine, where the ratio of 21 pairs moved by up to a tenth from one run to the next.
+    const int startPairs = benchpairs::pairCount(51);
     QTemporaryDir scratch;
     bool allOk = true;
     for (const Case& c : cases) {
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
         std::vector<double> memoryKorinto, memoryBare;
         const QByteArray label = QByteArray("first frame, ") + c.name;
         allOk &= benchpairs::compare(
-            label.constData(), "ms", benchpairs::pairCount(), [&](bool korinto) {
+            label.constData(), "ms", startPairs, [&](bool korinto) {
                 xbench::Started s =
                     x.start(korinto ? std::vector<std::string>{folder.programPath()} : bare);
                 const bool shown = s.ok();

@@ -9,11 +9,12 @@
 
 namespace benchpairs {
 
-// 21 pairs, or $BENCH_PAIRS (fewer only to try a change out quickly).
-inline int pairCount() {
+// 21 pairs unless a benchmark asks for more, or $BENCH_PAIRS (fewer only to try a change out
+// quickly).
+inline int pairCount(int usual = 21) {
     const char* given = std::getenv("BENCH_PAIRS");
     const int n = given ? std::atoi(given) : 0;
-    return n > 0 ? n : 21;
+    return n > 0 ? n : usual;
 }
 
 inline double median(std::vector<double> values) {
