@@ -2,6 +2,7 @@
 #include "about/about_box.h"
 
 #include "app/app_state.h"
+#include "platform/design_colours.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
@@ -31,7 +32,7 @@ AboutBox::AboutBox() {
     // readable under a dark palette too; its other texts follow in black.
     {
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, QColor(240, 240, 240));
+        palette.setColor(QPalette::Window, designcolours::face());
         palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
         setPalette(palette);
     }

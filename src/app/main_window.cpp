@@ -9,6 +9,7 @@
 #include "app/send_request.h"
 #include "counter/body_edit.h"
 #include "platform/app_dir.h"
+#include "platform/design_colours.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/figure_box.h"
@@ -142,7 +143,7 @@ void MainWindow::buildControls() {
     {
         QPalette palette = byteCounter->palette();
         palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        palette.setColor(QPalette::Window, QColor(240, 240, 240));
+        palette.setColor(QPalette::Window, designcolours::face());
         byteCounter->setPalette(palette);
     }
 
