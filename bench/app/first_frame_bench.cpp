@@ -69,17 +69,16 @@ int main(int argc, char** argv) {
 
         std::vector<double> memoryKorinto, memoryBare;
         const QByteArray label = QByteArray("first frame, ") + c.name;
-        allOk &= benchpairs::compare(
-            label.constData(), "ms", startPairs, [&](bool korinto) {
-                xbench::Started s =
-                    x.start(korinto ? std::vector<std::string>{folder.programPath()} : bare);
-                const bool shown = s.ok();
-                x.kill(s);
-                if (korinto) folder.reset();
-                if (!shown) return -1.0;
-                (korinto ? memoryKorinto : memoryBare).push_back(s.peakMemoryMiB);
-                return s.firstFrameMs;
-            });
+        allOk &= benchpairs::compare(label.constData(), "ms", startPairs, [&](bool korinto) {
+            xbench::Started s =
+                x.start(korinto ? std::vector<std::string>{folder.programPath()} : bare);
+            const bool shown = s.ok();
+            x.kill(s);
+            if (korinto) folder.reset();
+            if (!shown) return -1.0;
+            (korinto ? memoryKorinto : memoryBare).push_back(s.peakMemoryMiB);
+            return s.firstFrameMs;
+        });
         const QByteArray memoryLabel = QByteArray("peak memory at first frame, ") + c.name;
         benchpairs::print(memoryLabel.constData(), "MiB", memoryKorinto, memoryBare, "bare");
     }
