@@ -255,8 +255,12 @@ void MainWindow::updateMinimumSize() {
     // The minimum is an outer size: wait until the window system has put its frame around us.
     const QSize extra = frameExtra();
     if (extra.isNull()) return;
-    setMinimumSize(qMax(0, twips::toPixelsAtLeast(minWidthTwips) - extra.width()),
-                   qMax(0, twips::toPixelsAtLeast(minHeightTwips) - extra.height()));
+    setMinimumSize(minimumClientSize(extra));
+}
+
+QSize MainWindow::minimumClientSize(const QSize& frameExtra) {
+    return QSize(qMax(0, twips::toPixelsAtLeast(minWidthTwips) - frameExtra.width()),
+                 qMax(0, twips::toPixelsAtLeast(minHeightTwips) - frameExtra.height()));
 }
 
 bool MainWindow::event(QEvent* e) {
@@ -360,10 +364,9 @@ void MainWindow::onResize() {
     if (isMinimized()) return;
     const QSize extra = frameExtra();
     if (extra.isNull()) return;
-    const int minWidth = twips::toPixelsAtLeast(minWidthTwips) - extra.width();
-    const int minHeight = twips::toPixelsAtLeast(minHeightTwips) - extra.height();
-    if (width() < minWidth || height() < minHeight)
-        resize(qMax(width(), minWidth), qMax(height(), minHeight));
+    const QSize minimum = minimumClientSize(extra);
+    if (width() < minimum.width() || height() < minimum.height())
+        resize(size().expandedTo(minimum));
     // The body spans the client area's width and reaches its bottom edge.
     const int top = twips::toPixels(bodyTop);
     bodyBox->setGeometry(0, top, client->width(), qMax(0, client->height() - top));

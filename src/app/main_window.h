@@ -87,6 +87,8 @@ private:
     void buildControls();
     void buildMenu();
     void updateMinimumSize();
+    // The least client size that keeps the design's minimum outer size inside the given frame.
+    static QSize minimumClientSize(const QSize& frameExtra);
     void readSettings();
     void writeSettings();
     // Where the window stands, or would stand, in its normal state: outer, in twips.
