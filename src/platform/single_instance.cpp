@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -111,19 +112,23 @@ void FolderClaim::answerConnection() {
         const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) return;
         auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
+        auto received = std::make_shared<QByteArray>();
         connect(notifier, &QSocketNotifier::activated, this,
-                [this, client, notifier] { readRequest(client, notifier); });
+                [this, client, notifier, received] { readRequest(client, notifier, *received); });
     }
 }
 
-void FolderClaim::readRequest(int client, QSocketNotifier* notifier) {
-    // The request is one short line; whatever else arrives ends the conversation.
-    char request[16] = {};
-    const ssize_t n = ::recv(client, request, sizeof request, MSG_PEEK);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    const QByteArray line(request, qMax<ssize_t>(n, 0));
-    if (n > 0 && !line.contains('\n') && n < ssize_t(sizeof request)) return; // not all here yet
-    if (line.startsWith(showRequest)) {
+void FolderClaim::readRequest(int client, QSocketNotifier* notifier, QByteArray& received) {
+    // The request is one short line; whatever else arrives ends the conversation. What has come
+    // is taken off the socket, so a caller that stops halfway does not wake this loop again and
+    // again.
+    constexpr qsizetype longest = 16;
+    char chunk[longest];
+    const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n > 0) received.append(chunk, n);
+    if (n > 0 && !received.contains('\n') && received.size() < longest) return; // not all here yet
+    if (received.startsWith(showRequest)) {
         Q_EMIT showRequested();
         ::send(client, "ok\n", 3, MSG_NOSIGNAL);
     }

@@ -33,7 +33,8 @@ Q_SIGNALS:
 private:
     void listen();
     void answerConnection();
-    void readRequest(int client, QSocketNotifier* notifier);
+    // Reads what has arrived into the connection's own buffer; answers once the line is whole.
+    void readRequest(int client, QSocketNotifier* notifier, QByteArray& received);
 
     QString folder_;
     QLockFile lock_;

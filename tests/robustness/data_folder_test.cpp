@@ -15,8 +15,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace robustness;
@@ -211,6 +215,48 @@ TEST_F(OneProgramPerFolder, ASecondStartAsksTheFirstToShowItselfAndTouchesNothin
     EXPECT_EQ(readFile(folder.filePath("korinto.dat")), draft.handWritten);
     EXPECT_EQ(otherEntries(folder.path(), {"korinto", "korinto.dat", "korinto.lock"}),
               QStringList());
+}
+
+TEST_F(OneProgramPerFolder, ARequestThatStopsHalfwayIsAnsweredWhenWholeAndCostsNothingMeanwhile) {
+    FolderClaim first(folder.path());
+    ASSERT_TRUE(first.isOwner());
+    int shown = 0;
+    QObject::connect(&first, &FolderClaim::showRequested, [&shown] { ++shown; });
+
+    const QByteArray path = QFile::encodeName(FolderClaim::serverName(folder.path()));
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(client, "sh", 2, MSG_NOSIGNAL), 2);
+
+    // Half a request waiting must not keep the event loop busy.
+    const auto cpuNow = [] {
+        timespec t = {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    const double cpuBefore = cpuNow();
+    QEventLoop idle;
+    QTimer::singleShot(500, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_LT(cpuNow() - cpuBefore, 100.0) << "ms of processor time over half a second of waiting";
+    EXPECT_EQ(shown, 0);
+
+    ASSERT_EQ(::send(client, "ow\n", 3, MSG_NOSIGNAL), 3);
+    QEventLoop answering;
+    QObject::connect(&first, &FolderClaim::showRequested, &answering, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(5000, &answering, &QEventLoop::quit);
+    answering.exec();
+    EXPECT_EQ(shown, 1);
+    char reply[4] = {};
+    EXPECT_EQ(::recv(client, reply, sizeof reply, 0), 3);
+    EXPECT_EQ(QByteArray(reply, 3), QByteArray("ok\n"));
+    ::close(client);
 }
 
 TEST_F(OneProgramPerFolder, TheFirstProgramKeepsItsDraftWhenASecondOneStarts) {
