@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/saving.h"
+#include "platform/buttons.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/first_paint.h"
@@ -30,12 +31,10 @@ namespace {
 constexpr int clientWidth = 5565;
 constexpr int clientHeight = 3945;
 
-QPushButton* makeButton(const QString& caption, int left, int top, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(twips::rect(left, top, 975, 375));
-    // No button of this window is the default one, so Enter presses none.
-    button->setAutoDefault(false);
-    return button;
+// Every button of the window has the same size. None is the default one, so Enter presses the
+// focused button only.
+QPushButton* bookButton(const QString& caption, int left, int top, QWidget* parent) {
+    return makeButton(caption, twips::rect(left, top, 975, 375), parent);
 }
 
 constexpr std::size_t largePage = std::size_t(2) << 20;
@@ -277,12 +276,12 @@ AddressBookWindow::AddressBookWindow() {
     makeFixedDialog(QStringLiteral("Korinto - アドレス帳"), clientWidth, clientHeight);
 
     // Made in tab order.
-    addButton = makeButton(QStringLiteral("追加"), 4440, 240, this);
-    deleteButton = makeButton(QStringLiteral("削除"), 4440, 1200, this);
-    upButton = makeButton(QStringLiteral("↑上へ"), 4440, 1920, this);
-    downButton = makeButton(QStringLiteral("↓下へ"), 4440, 2400, this);
-    closeButton = makeButton(QStringLiteral("閉じる"), 4440, 3480, this);
-    chooseButton = makeButton(QStringLiteral("選択"), 3240, 3480, this);
+    addButton = bookButton(QStringLiteral("追加"), 4440, 240, this);
+    deleteButton = bookButton(QStringLiteral("削除"), 4440, 1200, this);
+    upButton = bookButton(QStringLiteral("↑上へ"), 4440, 1920, this);
+    downButton = bookButton(QStringLiteral("↓下へ"), 4440, 2400, this);
+    closeButton = bookButton(QStringLiteral("閉じる"), 4440, 3480, this);
+    chooseButton = bookButton(QStringLiteral("選択"), 3240, 3480, this);
 
     addressList = new QTreeWidget(this);
     addressList->setGeometry(twips::rect(120, 120, 4215, 3015));
@@ -299,7 +298,7 @@ AddressBookWindow::AddressBookWindow() {
     addressList->header()->setSectionsMovable(false);
     addressList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    editButton = makeButton(QStringLiteral("編集"), 4440, 720, this);
+    editButton = bookButton(QStringLiteral("編集"), 4440, 720, this);
 
     shadowLine = new EtchedLine(EtchedLine::Shadow, this);
     shadowLine->setTwips(0, 3240, 5520);

@@ -3,6 +3,7 @@
 
 #include "addressbook/address_book_file.h"
 #include "addressbook/address_book_window.h"
+#include "platform/buttons.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/fonts.h"
 #include "platform/icon.h"
@@ -17,13 +18,8 @@
 
 namespace {
 
-const QString errorTitle = QStringLiteral("Korinto - エラー");
-
-QPushButton* makeButton(const QString& caption, int left, int top, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(twips::rect(left, top, 1095, 375));
-    button->setAutoDefault(false);
-    return button;
+QPushButton* entryButton(const QString& caption, int left, int top, QWidget* parent) {
+    return makeButton(caption, twips::rect(left, top, 1095, 375), parent);
 }
 
 } // namespace
@@ -57,9 +53,9 @@ EntryDialog::EntryDialog(const QString& caption) {
     omittedNameNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     omittedNameNote->setAttribute(Qt::WA_TranslucentBackground);
     omittedNameNote->setGeometry(twips::rect(405, 960, 2535, 375));
-    okButton = makeButton(QStringLiteral("OK"), 465, 1440, this);
+    okButton = entryButton(QStringLiteral("OK"), 465, 1440, this);
     okButton->setDefault(true);
-    cancelButton = makeButton(QStringLiteral("キャンセル"), 1785, 1440, this);
+    cancelButton = entryButton(QStringLiteral("キャンセル"), 1785, 1440, this);
 
     setTabOrder(nameBox, addressBox);
     setTabOrder(addressBox, okButton);
@@ -75,12 +71,12 @@ void EntryDialog::onLoad() {
 
 void EntryDialog::storeAndClose() {
     if (addressBox->text().isEmpty()) {
-        ui::messageBox(QStringLiteral("メールアドレスが入力されていません。"), errorTitle);
+        ui::errorBox(QStringLiteral("メールアドレスが入力されていません。"));
         return;
     }
     // Only what the file keeps exactly is stored, so every entry reads back as it was typed.
     if (const auto refusal = entryTextRefusal(nameBox->text(), addressBox->text())) {
-        ui::messageBox(*refusal, errorTitle);
+        ui::errorBox(*refusal);
         return;
     }
     if (nameBox->text().isEmpty()) nameBox->setText(addressBox->text());

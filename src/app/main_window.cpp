@@ -9,6 +9,7 @@
 #include "app/send_request.h"
 #include "counter/body_edit.h"
 #include "platform/app_dir.h"
+#include "platform/buttons.h"
 #include "platform/design_colours.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
@@ -42,13 +43,6 @@ constexpr int designClientHeight = 3855;
 constexpr int bodyTop = 1680;
 constexpr Qt::WindowStates notNormal =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-
-QPushButton* makeButton(const QString& caption, QRect geometry, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // The body's text colour, on the white it was chosen for, so it stays readable under any palette.
 void setTextColour(QWidget* widget, const QColor& colour) {

@@ -16,7 +16,6 @@ Unreadable& unreadable() {
     static Unreadable files;
     return files;
 }
-const QString errorTitle = QStringLiteral("Korinto - エラー");
 } // namespace
 
 std::optional<QByteArray> readKeptFile(const QString& path) {
@@ -48,13 +47,13 @@ QString readFailureMessage(const QString& path) {
 void reportUnreadableFiles() {
     Unreadable& files = unreadable();
     while (files.reported < files.paths.size())
-        ui::messageBox(readFailureMessage(files.paths[files.reported++]), errorTitle);
+        ui::errorBox(readFailureMessage(files.paths[files.reported++]));
 }
 
 bool saveOrReport(const QString& path, const QByteArray& content) {
     // Writing over a file that could not be read would throw away what it holds.
     if (unreadable().paths.contains(path)) return false;
     if (textfile::replace(path, content)) return true;
-    ui::messageBox(saveFailureMessage(path), errorTitle);
+    ui::errorBox(saveFailureMessage(path));
     return false;
 }

@@ -36,8 +36,7 @@ std::optional<QString> make(const QString& path) {
     if (QFileInfo::exists(path)) {
         const auto read = textfile::readBytes(path);
         if (!read) {
-            ui::messageBox(QStringLiteral("次のファイルを読み込めませんでした。\n") + path,
-                           QStringLiteral("Korinto - エラー"));
+            ui::errorBox(QStringLiteral("次のファイルを読み込めませんでした。\n") + path);
             return std::nullopt;
         }
         bytes = *read;
@@ -49,8 +48,7 @@ std::optional<QString> make(const QString& path) {
     if (!dir || !dir->isValid()) dir = std::make_unique<QTemporaryDir>();
     const QString copy = dir->isValid() ? dir->filePath(QFileInfo(path).fileName()) : QString();
     if (copy.isEmpty() || !write(copy, text.toUtf8())) {
-        ui::messageBox(QStringLiteral("次のファイルの表示用の写しを作れませんでした。\n") + path,
-                       QStringLiteral("Korinto - エラー"));
+        ui::errorBox(QStringLiteral("次のファイルの表示用の写しを作れませんでした。\n") + path);
         return std::nullopt;
     }
     return copy;

@@ -33,6 +33,10 @@ void messageBox(const QString& text, const QString& title) {
     box.exec();
 }
 
+void errorBox(const QString& text) {
+    messageBox(text, QStringLiteral("Korinto - エラー"));
+}
+
 void beep() {
     if (beepHook()) {
         beepHook()();

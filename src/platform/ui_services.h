@@ -10,6 +10,9 @@ namespace ui {
 // An OK-only message box without an icon.
 void messageBox(const QString& text, const QString& title = QStringLiteral("Korinto"));
 
+// The same box under the title every error of the program shows.
+void errorBox(const QString& text);
+
 // The system beep.
 void beep();
 

@@ -51,7 +51,7 @@ QString logFailureMessage(const QString& path) {
 bool appendSendLog(const AppState& s) {
     const QString record = sendLogRecord(s, generalDateTime(QDateTime::currentDateTime()));
     if (!textfile::append(s.logPath, cp932::encode(record))) {
-        ui::messageBox(logFailureMessage(s.logPath), QStringLiteral("Korinto - エラー"));
+        ui::errorBox(logFailureMessage(s.logPath));
         return false;
     }
     if (MainWindow* main = Form::loaded<MainWindow>()) main->logAction->setEnabled(true);
