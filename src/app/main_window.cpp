@@ -119,10 +119,8 @@ void MainWindow::buildControls() {
     middleHighlightLine = new EtchedLine(EtchedLine::Highlight, client);
     middleHighlightLine->setTwips(0, 1095, 6480);
 
-    byteCounterCaption =
-        makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120, 1200, client);
-    byteCounterCaption->setFont(fonts::japanese(12));
-    byteCounterCaption->adjustSize();
+    byteCounterCaption = makeAutoSizeLabel(QStringLiteral("現在のバイト数(半角あたり)："), 120,
+                                           1200, client, fonts::japanese(12));
     fitLabelBefore(byteCounterCaption, twips::toPixels(3000));
 
     byteCounter = new FigureBox(QStringLiteral("0"), client);

@@ -5,10 +5,27 @@
 
 #include <QLabel>
 
-QLabel* makeAutoSizeLabel(const QString& caption, int left, int top, QWidget* parent) {
+namespace {
+QLabel* placedLabel(const QString& caption, int left, int top, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
     label->move(twips::toPixels(left), twips::toPixels(top));
     label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+} // namespace
+
+QLabel* makeAutoSizeLabel(const QString& caption, int left, int top, QWidget* parent) {
+    QLabel* label = placedLabel(caption, left, top, parent);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* makeAutoSizeLabel(const QString& caption, int left, int top, QWidget* parent,
+                          const QFont& font) {
+    QLabel* label = placedLabel(caption, left, top, parent);
+    // Measuring in the parent's font first would shape the caption, and load its glyphs, for
+    // nothing.
+    label->setFont(font);
     label->adjustSize();
     return label;
 }
