@@ -32,18 +32,10 @@ std::uint64_t entryFor(char32_t u) {
            known;
 }
 
-// Blocks of 256 entries are filled the first time a text uses one, so start-up asks the
-// converter nothing and a Japanese text touches a few dozen blocks in all. An entry not yet
-// known is zero, so the table starts as zeroed memory that the system hands out only for the
-// pages a text touches.
+// An entry is filled the first time a text uses its unit, so start-up asks the converter
+// nothing and a text asks it once for each distinct unit. An entry not yet known is zero, so the
+// table starts as zeroed memory that the system hands out only for the pages a text touches.
 std::uint64_t unitTable[0x10000];
-
-void fillBlock(unsigned block) {
-    for (unsigned low = 0; low < 0x100; ++low) {
-        const char32_t u = (block << 8) | low;
-        unitTable[u] = entryFor(u);
-    }
-}
 
 bool isHigh(char16_t u) {
     return (u & 0xFC00) == 0xD800;
@@ -72,7 +64,7 @@ EditorCount editorCount(QStringView rawText) {
         std::uint64_t sum = sumRun(table, p, start, end);
         if (qsizetype(sum >> 3 * laneBits) != end - start) {
             for (qsizetype i = start; i < end; ++i)
-                if (!(table[p[i]] & known)) fillBlock(p[i] >> 8);
+                if (!(table[p[i]] & known)) unitTable[p[i]] = entryFor(p[i]);
             sum = sumRun(table, p, start, end);
         }
         bytes += qsizetype(sum & laneMask);

@@ -50,16 +50,12 @@ qsizetype unitsAt(QStringView text, qsizetype i) {
     return 1;
 }
 
-// Byte lengths of the Basic Multilingual Plane, filled lazily per block of 256 code points.
-// 0 means "not yet known".
+// Byte lengths of the Basic Multilingual Plane, each asked of the converter the first time a text
+// uses it; 0 means "not yet known". A Japanese text uses a few hundred code points, scattered
+// over dozens of blocks of 256.
 std::array<std::uint8_t, 0x10000>& lengthTable() {
     static std::array<std::uint8_t, 0x10000> table{};
     return table;
-}
-
-std::array<bool, 0x100>& blockFilled() {
-    static std::array<bool, 0x100> filled{};
-    return filled;
 }
 
 int measureWithIconv(char16_t unit) {
@@ -78,20 +74,11 @@ int measureWithIconv(char16_t unit) {
     return n == 2 ? 2 : 1;
 }
 
-void fillBlock(unsigned block) {
-    auto& table = lengthTable();
-    for (unsigned low = 0; low < 0x100; ++low) {
-        const unsigned u = (block << 8) | low;
-        table[u] = static_cast<std::uint8_t>(measureWithIconv(static_cast<char16_t>(u)));
-    }
-    blockFilled()[block] = true;
-}
-
 inline int bmpLength(char16_t u) {
     if (u < 0x80) return 1;
-    const unsigned block = u >> 8;
-    if (!blockFilled()[block]) fillBlock(block);
-    return lengthTable()[u];
+    std::uint8_t& length = lengthTable()[u];
+    if (!length) length = static_cast<std::uint8_t>(measureWithIconv(u));
+    return length;
 }
 
 } // namespace
