@@ -8,7 +8,6 @@
 #include "platform/buttons.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
-#include "platform/first_paint.h"
 #include "platform/icon.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
@@ -323,13 +322,11 @@ AddressBookWindow::AddressBookWindow() {
 }
 
 QTreeWidgetItem* AddressBookWindow::selectedEntry() const {
-    listEntries();
     const QList<QTreeWidgetItem*> selected = addressList->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
 QList<addressbook::Entry> AddressBookWindow::entries() const {
-    listEntries();
     QList<addressbook::Entry> out;
     const int count = addressList->topLevelItemCount();
     out.reserve(count);
@@ -346,7 +343,6 @@ AddressBookWindow::~AddressBookWindow() {
 }
 
 void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
-    listEntries();
     auto* item = new EntryItem(&book, entry.name, entry.address);
     const QByteArray* raw[2] = {&entry.rawName, &entry.rawAddress};
     for (int column = 0; column < 2; ++column) {
@@ -359,9 +355,9 @@ void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
 
 void AddressBookWindow::onLoad() {
     if (const MainWindow* main = Form::loaded<MainWindow>()) {
-        // Level with the main window as it stands now; where nothing has placed it yet, it
-        // stands nowhere, and the first showing places the book against it instead.
-        placeWhenShown_ = !main->isVisible() && !main->testAttribute(Qt::WA_Moved);
+        // Level with the main window as it stands now; where nothing has placed it, the window
+        // system puts it where it likes, and the first showing places the book against it there.
+        placeWhenShown_ = !main->testAttribute(Qt::WA_Moved);
         if (!placeWhenShown_) centreOver(*main, false);
     }
 
@@ -381,21 +377,10 @@ void AddressBookWindow::onLoad() {
     } else {
         book += *bytes;
     }
-    unlisted_ = offset;
-    // At start-up the entries wait until the main window's first frame is on screen: nothing in
-    // it shows them, and a full book takes longer to list than the window takes to appear. They
-    // are listed as soon as anything asks for them.
-    if (MainWindow* main = Form::loaded<MainWindow>(); main && !main->isVisible()) {
-        firstpaint::afterFirstPaint(main, this, [this] { listEntries(); });
-        return;
-    }
-    listEntries();
+    listEntries(offset);
 }
 
-void AddressBookWindow::listEntries() const {
-    if (unlisted_ < 0) return;
-    const qsizetype offset = unlisted_;
-    unlisted_ = -1;
+void AddressBookWindow::listEntries(qsizetype offset) {
     // All items are made first and added at once: one insertion instead of one per entry.
     QList<QTreeWidgetItem*> items;
     const QByteArrayView read = QByteArrayView(book).sliced(offset);
@@ -423,7 +408,6 @@ void AddressBookWindow::listEntries() const {
 }
 
 void AddressBookWindow::showEvent(QShowEvent* event) {
-    listEntries();
     if (placeWhenShown_) {
         placeWhenShown_ = false;
         if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
@@ -432,7 +416,6 @@ void AddressBookWindow::showEvent(QShowEvent* event) {
 }
 
 void AddressBookWindow::onQueryUnload() {
-    listEntries();
     // A book nothing changed in, whose file still holds it as the writer would write it, is left
     // as it is: rewriting a full book costs a second and a copy of it in memory.
     if (loadedAsWritten_ > 0 &&

@@ -49,10 +49,6 @@ public:
     void chooseEntry();
     void closeBook();
 
-    // Lists the entries Load read, if they are not listed yet. The list holds them once the
-    // window is shown or anything asks for them; at start-up it waits for the main window's
-    // first frame.
-    void listEntries() const;
 
 protected:
     void onLoad() override;
@@ -70,9 +66,9 @@ private:
     QByteArray book;
     // The length of the file as Load read it, while the file was laid out exactly as the writer
     // lays it out and the list has not changed since; -1 otherwise.
-    mutable qsizetype loadedAsWritten_ = -1;
-    // Where in book the entries Load read begin while they are not listed yet; -1 otherwise.
-    mutable qsizetype unlisted_ = -1;
+    qsizetype loadedAsWritten_ = -1;
+    // Lists the entries Load read, which begin at offset in book.
+    void listEntries(qsizetype offset);
     // Exchanges the selected entry with its neighbour at the given offset, if there is one.
     void moveSelected(int offset);
 };

@@ -14,6 +14,7 @@
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/figure_box.h"
+#include "platform/first_paint.h"
 #include "platform/fonts.h"
 #include "platform/input_guard.h"
 #include "platform/labels.h"
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -217,7 +217,10 @@ void MainWindow::onLoad() {
         bodyBox->setText(restoreBody(textfile::splitLines(decodeBody(*bytes))));
 
     s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
-    if (Form* book = openLink(mainWindowLinks().addressBookWindow)) book->load();
+    // The address book waits until the first frame is on the screen: the frame does not show it,
+    // and its window costs more to build than the rest of the frame. Whatever asks for the book
+    // sooner loads it then.
+    firstpaint::afterFirstPaint(this, this, [this] { finishStartUp(); });
 
     if (QFileInfo::exists(s.logPath)) logAction->setEnabled(true);
     QDir::setCurrent(appdir::path());
@@ -226,13 +229,22 @@ void MainWindow::onLoad() {
         setParameter(0, 8192, 32796);
     applyCaption();
     bodyBox->setFocus();
+}
+
+void MainWindow::finishStartUp() {
+    if (!Form::loadedForms().contains(this)) return; // unloaded already
+    if (Form* book = openLink(mainWindowLinks().addressBookWindow)) book->load();
+    startUpFinished_ = true;
     // Files that exist but could not be read are named once, and left alone at the close. The
     // boxes wait for the event loop, so that a quit signal meanwhile finds the program running.
-    QTimer::singleShot(0, this, [] { reportUnreadableFiles(); });
+    reportUnreadableFiles();
 }
 
 void MainWindow::onUnload() {
     const AppState& s = appState();
+    // Shut down before the first frame: the book is still read and saved, and unreadable files
+    // named, as when the start-up had run.
+    if (!startUpFinished_) finishStartUp();
     // Text still being composed is part of what the user typed.
     inputguard::commitPendingPreedit();
     writeSettings();

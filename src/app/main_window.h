@@ -56,6 +56,10 @@ public:
     // Sets the caption from the chosen limit.
     void applyCaption();
 
+    // Whether the start-up that waits for the first frame is done: the address book loaded and
+    // any unreadable file named.
+    bool isStartUpFinished() const { return startUpFinished_; }
+
     // The minimum outer size, in twips.
     static constexpr int minWidthTwips = 6390;
     static constexpr int minHeightTwips = 2360;
@@ -84,6 +88,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void finishStartUp();
     void buildControls();
     void buildMenu();
     void updateMinimumSize();
@@ -96,6 +101,7 @@ private:
     // Runs whenever the window may have been framed, moved or resized in its normal state.
     void settleNormalFrame();
 
+    bool startUpFinished_ = false;
     // The stored outer size, in twips, until the frame is known and the client can be sized.
     std::optional<QSize> outerSizeDue_;
     // The stored normal placement of a window opened minimised or maximised, until it has been

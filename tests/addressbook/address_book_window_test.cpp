@@ -28,7 +28,9 @@ protected:
             , top(f->twipsTop())
             , width(f->twipsWidth()) {}
     };
-    std::optional<Place> mainAtLoad;
+    // Where the main window stood when its start-up loaded the book, once its first frame was
+    // on the screen.
+    std::optional<Place> mainAtStartUp;
 
     // The real main window, whose start-up loads the address book hidden; it stands at the given
     // place when it loads, as a restored placement puts it.
@@ -36,9 +38,10 @@ protected:
         auto* main = new MainWindow;
         main->move(at);
         main->load();
-        mainAtLoad.emplace(main);
         main->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        waitForStartUp(main);
+        mainAtStartUp.emplace(main);
         return main;
     }
 
@@ -108,7 +111,7 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(listed(hidden), lettered("abc"));
-    expectPlacedAgainst(hidden, *mainAtLoad);
+    expectPlacedAgainst(hidden, *mainAtStartUp);
     main->move(main->pos() + QPoint(200, 120));
     writeBook(lettered("xyz")); // not read again while the window stays loaded
     EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
@@ -116,7 +119,7 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
                                                  EXPECT_EQ(shown, hidden.data());
                                                  // Against the main window as it stood at start-up,
                                                  // not where it stands now.
-                                                 expectPlacedAgainst(shown, *mainAtLoad);
+                                                 expectPlacedAgainst(shown, *mainAtStartUp);
                                                  EXPECT_EQ(listed(shown), lettered("abc"));
                                                  shown->closeButton->click();
                                              }));
@@ -134,6 +137,25 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
     EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
 }
 
+// Nothing of the book is read or built before the main window's first frame; asked for sooner,
+// it loads then, and the start-up after the frame finds it loaded and reads nothing twice.
+TEST_F(AddressBookWindowTest, TheBookWaitsForTheFirstFrameUnlessAskedForSooner) {
+    writeBook(lettered("abc"));
+    for (const bool askedSooner : {false, true}) {
+        SCOPED_TRACE(askedSooner ? "asked for sooner" : "left to the start-up");
+        auto* main = new MainWindow;
+        main->load();
+        EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
+        if (askedSooner) Form::loadedOrNew<AddressBookWindow>()->load();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        waitForStartUp(main);
+        ASSERT_NE(Form::loaded<AddressBookWindow>(), nullptr);
+        EXPECT_EQ(listed(Form::loaded<AddressBookWindow>()), lettered("abc"));
+        unloadAllForms();
+    }
+}
+
 // On a first run nothing places the main window before the book loads: the window system puts
 // it somewhere once shown, and the book's first opening stands level with it there.
 TEST_F(AddressBookWindowTest, WithNoStoredPlacementTheFirstOpeningPlacesAgainstTheMainWindowThen) {
@@ -141,6 +163,7 @@ TEST_F(AddressBookWindowTest, WithNoStoredPlacementTheFirstOpeningPlacesAgainstT
     main->load();
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    waitForStartUp(main);
     main->move(QPoint(420, 260)); // where the window system put it
     EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
                                              [&](AddressBookWindow* shown) {

@@ -107,5 +107,11 @@ MainWindow* showMainWindow() {
     main->load();
     main->show();
     if (!QTest::qWaitForWindowExposed(main)) ADD_FAILURE() << "the main window did not appear";
+    waitForStartUp(main);
     return main;
+}
+
+void waitForStartUp(MainWindow* main) {
+    if (!QTest::qWaitFor([main] { return main->isStartUpFinished(); }, 5000))
+        ADD_FAILURE() << "the start-up after the first frame did not finish";
 }

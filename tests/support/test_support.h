@@ -60,8 +60,12 @@ void typeText(QWidget* widget, const QString& text);
 QByteArray sjis(const QString& text);
 
 class MainWindow;
-// The main window, loaded and shown as the program starts it; the test fails if it never appears.
+// The main window, loaded and shown as the program starts it; the test fails if it never appears
+// or if the start-up that follows its first frame never finishes.
 MainWindow* showMainWindow();
+// Waits until the start-up that follows the main window's first frame is done; the test fails if
+// it never is.
+void waitForStartUp(MainWindow* main);
 
 // Unloads every loaded window and lets deferred deletions run.
 void unloadAllForms();
