@@ -2,14 +2,18 @@
 // Unix socket of the system's own (the program needs no network library for it).
 #include "platform/single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -41,12 +45,8 @@ void setTimeouts(int socket, int milliseconds) {
 
 FolderClaim::FolderClaim(const QString& folder)
     : folder_(folder)
-    , lock_(QDir(folder).filePath(QStringLiteral("korinto.lock"))) {
-    // A running program's lock never goes stale by age; one whose process is gone always does.
-    lock_.setStaleLockTime(0);
-    owner_ = lock_.tryLock(0);
-    // A folder that takes no lock file at all is no sign of another run: go on without the lock.
-    if (!owner_ && lock_.error() != QLockFile::LockFailedError) owner_ = true;
+    , lockPath_(QDir(folder).filePath(QStringLiteral("korinto.lock"))) {
+    owner_ = lock();
     if (owner_) listen();
 }
 
@@ -55,7 +55,46 @@ FolderClaim::~FolderClaim() {
         ::close(server_);
         QFile::remove(serverName(folder_));
     }
-    if (owner_) lock_.unlock();
+    if (lockFile_ >= 0) {
+        // Removed while still held, so that no later start takes a lock on a file on its way out.
+        QFile::remove(lockPath_);
+        ::close(lockFile_);
+    }
+}
+
+bool FolderClaim::lock() {
+    const QByteArray path = QFile::encodeName(lockPath_);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A folder that takes no lock file at all is no sign of another run: go on without it.
+        if (file < 0) return true;
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(file);
+            return !held;
+        }
+        // The run that held it may have removed the file meanwhile; a lock on a file no longer
+        // in the folder keeps nobody out.
+        struct stat opened = {}, named = {};
+        if (::fstat(file, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            // Who holds it, in the lines a QLockFile writes, for a person looking or an older
+            // version starting; the lock itself is the system's, so nothing is forced to the
+            // disk: after a crash the lock is gone whatever the file says.
+            const QByteArray holder =
+                QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) +
+                "\n\n";
+            const bool noted = ::ftruncate(file, 0) == 0 &&
+                               ::write(file, holder.constData(), size_t(holder.size())) ==
+                                   ssize_t(holder.size());
+            Q_UNUSED(noted); // only a note
+            lockFile_ = file;
+            return true;
+        }
+        ::close(file);
+    }
+    return true;
 }
 
 void FolderClaim::listen() {

@@ -2,7 +2,6 @@
 // which a second start asks the running program to show its window.
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -12,7 +11,8 @@ class FolderClaim : public QObject {
     Q_OBJECT
 public:
     // Tries to take the folder for this run. A lock left by a program that no longer runs (killed,
-    // crashed) is taken over.
+    // crashed) is taken over: the lock is the system's own on the lock file, which ends with the
+    // process that held it.
     explicit FolderClaim(const QString& folder);
     ~FolderClaim() override;
 
@@ -31,13 +31,16 @@ Q_SIGNALS:
     void showRequested();
 
 private:
+    // Takes the lock on the folder's lock file; false when another run holds it.
+    bool lock();
     void listen();
     void answerConnection();
     // Reads what has arrived into the connection's own buffer; answers once the line is whole.
     void readRequest(int client, QSocketNotifier* notifier, QByteArray& received);
 
     QString folder_;
-    QLockFile lock_;
+    QString lockPath_;
+    int lockFile_ = -1;
     int server_ = -1;
     bool owner_ = false;
 };

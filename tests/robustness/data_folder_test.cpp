@@ -5,9 +5,11 @@
 #include "platform/single_instance.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -289,6 +292,22 @@ TEST_F(OneProgramPerFolder, TheLockOfAKilledRunIsTakenOver) {
     ASSERT_TRUE(next.waitForFinished(20000));
     EXPECT_EQ(next.exitCode(), 0);
     EXPECT_EQ(readFile(folder.filePath("korinto.dat")), draft.rewritten);
+}
+
+// A killed run's process number may go to another process, even another Korinto's in another
+// folder: a lock file that names a live process is no lock while no run holds it, and a held one
+// keeps the next claim out.
+TEST_F(OneProgramPerFolder, ALockFileNamingALiveProcessIsTakenOverUnlessItIsHeld) {
+    const QByteArray living =
+        QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+        QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) + "\n\n";
+    ASSERT_TRUE(writeFile(folder.filePath("korinto.lock"), living));
+    auto taken = std::make_unique<FolderClaim>(folder.path());
+    EXPECT_TRUE(taken->isOwner());
+    EXPECT_FALSE(FolderClaim(folder.path()).isOwner());
+    taken.reset();
+    EXPECT_FALSE(QFile::exists(folder.filePath("korinto.lock")));
+    EXPECT_TRUE(FolderClaim(folder.path()).isOwner());
 }
 
 } // namespace
