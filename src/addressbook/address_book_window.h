@@ -49,7 +49,6 @@ public:
     void chooseEntry();
     void closeBook();
 
-
 protected:
     void onLoad() override;
     void onQueryUnload() override;
