@@ -393,6 +393,14 @@ void MainWindow::requestSend() {
     if (Form* sendWindow = openLink(mainWindowLinks().sendWindow)) sendWindow->showModeless();
 }
 
+void MainWindow::setRecipient(const QString& address) {
+    recipientBox->setText(address);
+}
+
+void MainWindow::showLogAvailable() {
+    logAction->setEnabled(true);
+}
+
 void MainWindow::copyBody() {
     // Line breaks as this desktop's programs expect them on the clipboard: a line feed each.
     ui::setClipboardText(bodyBox->toPlainText());

@@ -56,6 +56,10 @@ public:
     // Sets the caption from the chosen limit.
     void applyCaption();
 
+    // What other windows tell the main window, connected by whoever opens them.
+    void setRecipient(const QString& address);
+    void showLogAvailable();
+
     // Whether the start-up that waits for the first frame is done: the address book loaded and
     // any unreadable file named.
     bool isStartUpFinished() const { return startUpFinished_; }

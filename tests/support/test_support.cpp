@@ -69,6 +69,10 @@ EditorSpy::~EditorSpy() {
         [](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
 }
 
+void reportMissingControl(const char* name) {
+    ADD_FAILURE() << "no control named " << name;
+}
+
 void typeText(QWidget* widget, const QString& text) {
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;

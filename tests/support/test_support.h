@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
@@ -52,6 +53,15 @@ public:
     ~EditorSpy();
     QStringList paths;
 };
+
+// The control of a window by its object name; the test fails when the window has none of that
+// name and kind.
+void reportMissingControl(const char* name);
+template <typename T> T* control(const QObject* window, const char* name) {
+    T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found) reportMissingControl(name);
+    return found;
+}
 
 // Types text into a widget, one key event per code point, as a keyboard does.
 void typeText(QWidget* widget, const QString& text);
