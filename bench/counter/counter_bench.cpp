@@ -89,7 +89,7 @@ void BM_KeystrokeBodyBox(benchmark::State& state, Body body, bool paint) {
     appState() = AppState{};
     auto* form = new MainWindow;
     form->load();
-    appState().carrier = QString::fromUtf8(body.carrier);
+    appState().carrier = Carrier::fromText(QString::fromUtf8(body.carrier));
     appState().maxCharacters = body.maxCharacters;
     form->applyCaption();
     form->bodyBox->setText(bodyBelow(body.bytes));

@@ -21,7 +21,7 @@ namespace {
 // Korinto's settings: the window at the top left, the given limit.
 QByteArray settingsFile(const char* carrier, std::int16_t maxCharacters) {
     AppState s;
-    s.carrier = QString::fromLatin1(carrier);
+    s.carrier = Carrier::fromText(QString::fromLatin1(carrier));
     s.maxCharacters = maxCharacters;
     return settingsfile::content(settingsfile::recordFrom(s, QString(), 0, {0, 0, 4500, 6390}));
 }

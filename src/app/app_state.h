@@ -2,6 +2,8 @@
 // that places the program's files beside its executable.
 #pragma once
 
+#include "app/carrier.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -12,10 +14,9 @@ struct AppState {
     QString addressBookPath;
     QString logPath;
 
-    // The input limit: full-width characters, and the carrier it was chosen for ("NoLimit",
-    // "Option" for a figure of the user's own, or a carrier's name).
+    // The input limit: full-width characters, and the carrier it was chosen for.
     std::int16_t maxCharacters = 0;
-    QString carrier;
+    Carrier carrier;
     bool countLineBreaks = false;
 
     // The mail settings.

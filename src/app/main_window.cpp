@@ -205,7 +205,7 @@ void MainWindow::onLoad() {
     AppState& s = appState();
     setWindowTitle(QString::fromLatin1(programTitle));
     s.maxCharacters = 250;
-    s.carrier = QStringLiteral("NoLimit");
+    s.carrier = Carrier::noLimit();
     s.countLineBreaks = false;
     s.settingsPath = appFilePath(QStringLiteral("korinto.ini"));
     s.logPath = appFilePath(QStringLiteral("mail.log"));

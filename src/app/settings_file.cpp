@@ -55,7 +55,9 @@ Stored parse(const QStringList& lines) {
     s.left = int32Line(lines, 8);
     s.height = int32Line(lines, 10);
     s.width = int32Line(lines, 12);
-    s.carrier = textLine(lines, 14);
+    s.carrier = convertLine(lines, 14, [](QStringView line) {
+        return std::optional(Carrier::fromText(line.toString()));
+    });
     s.maxCharacters = int16Line(lines, 16);
     s.countLineBreaks = boolLine(lines, 18);
     s.smtpServer = textLine(lines, 20);
@@ -114,7 +116,7 @@ QStringList lines(const Record& r) {
         QStringLiteral("[Left]"),          number(r.placement.left),
         QStringLiteral("[Height]"),        number(r.placement.height),
         QStringLiteral("[Width]"),         number(r.placement.width),
-        QStringLiteral("[Terminal]"),      r.carrier,
+        QStringLiteral("[Terminal]"),      r.carrier.text(),
         QStringLiteral("[intMaxString]"),  number(r.maxCharacters),
         QStringLiteral("[Enter]"),         boolean(r.countLineBreaks),
         QStringLiteral("[SMTP Server]"),   r.smtpServer,

@@ -31,7 +31,7 @@ struct Stored {
     std::optional<std::int32_t> left;
     std::optional<std::int32_t> height;
     std::optional<std::int32_t> width;
-    std::optional<QString> carrier;
+    std::optional<Carrier> carrier;
     std::optional<std::int16_t> maxCharacters;
     std::optional<bool> countLineBreaks;
     std::optional<QString> smtpServer;
@@ -52,7 +52,7 @@ struct Stored {
 struct Record {
     std::int16_t windowState = 0; // 0 normal, 1 minimised, 2 maximised
     Placement placement;          // of the normal state
-    QString carrier;
+    Carrier carrier;
     std::int16_t maxCharacters = 0;
     bool countLineBreaks = false;
     QString smtpServer;

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-std::optional<int> activeByteLimit(QStringView carrier, std::int16_t maxCharacters) {
-    if (carrier == u"NoLimit") return std::nullopt;
+std::optional<int> activeByteLimit(const Carrier& carrier, std::int16_t maxCharacters) {
+    if (!carrier.limitsInput()) return std::nullopt;
     return byteLimit(maxCharacters);
 }
 

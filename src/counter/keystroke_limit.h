@@ -1,6 +1,8 @@
 // The keystroke limit test: whether a character may still go into the body.
 #pragma once
 
+#include "app/carrier.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -8,8 +10,8 @@
 
 class QKeyEvent;
 
-// The byte limit in force: none for "NoLimit" (exactly), else maxCharacters doubled.
-std::optional<int> activeByteLimit(QStringView carrier, std::int16_t maxCharacters);
+// The byte limit in force: none when the carrier sets no limit, else maxCharacters doubled.
+std::optional<int> activeByteLimit(const Carrier& carrier, std::int16_t maxCharacters);
 
 // The test itself: a body of count measured bytes, selection of them about to be replaced, and a
 // character worth 1 + extra bytes. Greater-or-equal, so a character that brings the count exactly

@@ -225,20 +225,24 @@ void EnvironmentDialog::onLoad() {
 
     // An option selected from code runs its click, even one already selected by design.
     const AppState& s = appState();
-    if (s.carrier == u"NoLimit") {
+    switch (s.carrier.kind()) {
+    case Carrier::Kind::NoLimit:
         noLimitOption->setChecked(true);
         lockCustomFigure();
-    } else if (s.carrier == u"Option") {
+        break;
+    case Carrier::Kind::Custom:
         customLimitOption->setChecked(true);
         unlockCustomFigure();
         customFigureBox->setText(
             QString::number(s.maxCharacters)); // updateCustomByteLabel sets customByteLabel
-    } else {
+        break;
+    case Carrier::Kind::Named:
         for (int i = 0; i < int(presets.size()); ++i) {
-            if (s.carrier != QStringView(presets[i].carrier)) continue;
+            if (s.carrier.name() != QStringView(presets[i].carrier)) continue;
             presetOption(i)->setChecked(true);
             lockCustomFigure();
         }
+        break;
     }
 
     (s.countLineBreaks ? lineBreaksCountedOption : lineBreaksIgnoredOption)->setChecked(true);
@@ -283,15 +287,15 @@ void EnvironmentDialog::updateCustomByteLabel() {
 void EnvironmentDialog::storeAndClose() {
     AppState& s = appState();
     if (noLimitOption->isChecked()) {
-        s.carrier = QStringLiteral("NoLimit");
+        s.carrier = Carrier::noLimit();
     } else if (customLimitOption->isChecked()) {
-        s.carrier = QStringLiteral("Option");
+        s.carrier = Carrier::custom();
         if (const auto figure = acceptedCustomFigure(customFigureBox->text()))
             s.maxCharacters = *figure;
     } else {
         for (int i = 0; i < int(presets.size()); ++i) {
             if (!presetOption(i)->isChecked()) continue;
-            s.carrier = QString::fromUtf16(presets[i].carrier);
+            s.carrier = Carrier::named(QString::fromUtf16(presets[i].carrier));
             s.maxCharacters = presets[i].maxCharacters;
             break;
         }

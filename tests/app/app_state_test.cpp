@@ -14,7 +14,7 @@ TEST(AppFilePathRule, AddsOneSeparatorUnlessTheFolderEndsWithOne) {
 TEST(AppState, StartsZeroFilled) {
     const AppState s;
     EXPECT_EQ(s.maxCharacters, 0);
-    EXPECT_TRUE(s.carrier.isEmpty());
+    EXPECT_TRUE(s.carrier.text().isEmpty());
     EXPECT_FALSE(s.countLineBreaks);
     EXPECT_FALSE(s.logOutput);
 }

@@ -20,7 +20,7 @@ TEST(MainWindowCaption, ThreeFormsExactAndCaseSensitive) {
         {"Option", 16383, "Korinto - 任意(32766Bytesまで)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mainWindowCaption(QString::fromUtf8(c.carrier), c.max),
+        EXPECT_EQ(mainWindowCaption(Carrier::fromText(QString::fromUtf8(c.carrier)), c.max),
                   QString::fromUtf8(c.caption))
             << c.carrier;
 }

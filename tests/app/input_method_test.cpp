@@ -149,7 +149,7 @@ TEST_F(InputMethodTest, ARealCommitIsNeverTakenForTheStrayOne) {
 }
 
 TEST_F(InputMethodTest, TextTheBodyRefusedAtTheLimitDoesNotLandInTheSubject) {
-    appState().carrier = QStringLiteral("Option");
+    appState().carrier = Carrier::custom();
     appState().maxCharacters = 2; // 4 bytes
     play({preedit("body", "あいう"), commit("body", "あいう"), focusTo("subject"), empty("subject"),
           commit("subject", "あいう")});
@@ -170,7 +170,7 @@ TEST_F(InputMethodTest, ACompositionPendingAtTheCloseIsSavedWithinTheLimit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!main) SetUp();
-        appState().carrier = c.maxCharacters ? QStringLiteral("Option") : QStringLiteral("NoLimit");
+        appState().carrier = c.maxCharacters ? Carrier::custom() : Carrier::noLimit();
         appState().maxCharacters = c.maxCharacters ? c.maxCharacters : 250;
         main->bodyBox->setText(QStringLiteral("本文"));
         main->bodyBox->moveCursor(QTextCursor::End);

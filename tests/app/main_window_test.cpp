@@ -488,7 +488,7 @@ TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
     ASSERT_EQ(l.size(), 36);
     const settingsfile::Stored back = settingsfile::parse(l);
     EXPECT_TRUE(back.windowState && back.top && back.left && back.height && back.width);
-    EXPECT_EQ(back.carrier, "NoLimit");
+    EXPECT_EQ(back.carrier, Carrier::noLimit());
     EXPECT_EQ(back.maxCharacters, 250);
     EXPECT_EQ(back.logMessage, 0);
 }

@@ -16,7 +16,7 @@ using namespace settingsfile;
 AppState startUpState() {
     AppState s;
     s.maxCharacters = 250;
-    s.carrier = QStringLiteral("NoLimit");
+    s.carrier = Carrier::noLimit();
     return s;
 }
 
@@ -32,7 +32,7 @@ std::string summary(const Stored& stored) {
                           "subject=%12 | log=%13 %14%15%16%17")
         .arg(windowStateOf(stored.windowState))
         .arg(opt(stored.top), opt(stored.left), opt(stored.height), opt(stored.width))
-        .arg(s.carrier)
+        .arg(s.carrier.text())
         .arg(s.maxCharacters)
         .arg(s.countLineBreaks ? "True" : "False")
         .arg(s.smtpServer, s.mailAddress, s.senderName, stored.subject.value_or("-"))
@@ -93,7 +93,7 @@ TEST(SettingsFile, WritesThirtySixLinesInCodePage932WithCrLf) {
 
 TEST(SettingsFile, EveryValueSurvivesTheRoundTrip) {
     AppState s;
-    s.carrier = QStringLiteral("J-Phone");
+    s.carrier = Carrier::named("J-Phone");
     s.maxCharacters = 157;
     s.countLineBreaks = true;
     s.smtpServer = QStringLiteral(" [::1]:2525 ");

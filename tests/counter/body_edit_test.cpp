@@ -76,7 +76,7 @@ protected:
 
     void limit(const QString& carrier, std::int16_t maxCharacters, bool countLineBreaks = false) {
         AppState& s = appState();
-        s.carrier = carrier;
+        s.carrier = Carrier::fromText(carrier);
         s.maxCharacters = maxCharacters;
         s.countLineBreaks = countLineBreaks;
     }
@@ -423,7 +423,7 @@ TEST_F(BodyEditTest, ANewLimitTakesEffectAtTheNextKeystroke) {
     typeText(form->bodyBox, "b");
     appState().maxCharacters = 150;
     typeText(form->bodyBox, "c");
-    appState().carrier = QStringLiteral("NoLimit");
+    appState().carrier = Carrier::noLimit();
     typeText(form->bodyBox, "d");
     EXPECT_EQ(form->bodyBox->text(), QString(300, u'a') + "bd");
     EXPECT_EQ(beeps.count, 1);

@@ -117,7 +117,7 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
 
 TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
     appState().logOutput = true;
-    appState().carrier = QStringLiteral("Option");
+    appState().carrier = Carrier::custom();
     EnvironmentDialog* f = open();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
@@ -143,7 +143,7 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
 // the selected option of a group, never on an unselected one that Space would select.
 TEST_F(EnvironmentDialogTest, TabEntersEachGroupAtItsSelectedOption) {
     AppState& s = appState();
-    s.carrier = QStringLiteral("J-Phone");
+    s.carrier = Carrier::named("J-Phone");
     s.countLineBreaks = true;
     s.logOutput = false;
     EnvironmentDialog* f = open();
@@ -195,7 +195,7 @@ TEST_F(EnvironmentDialogTest, FillsFromAppState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.carrier);
-        appState().carrier = QString::fromUtf8(c.carrier);
+        appState().carrier = Carrier::fromText(QString::fromUtf8(c.carrier));
         appState().maxCharacters = c.maxCharacters;
         EnvironmentDialog* f = open();
         for (QRadioButton* o : carriers(f))
@@ -278,7 +278,7 @@ TEST_F(EnvironmentDialogTest, ByteLabelFollowsTheCustomBox) {
         {" 7x", "文字(14Bytes)"}, {"-0.4", "文字(0Bytes)"},  {"40000", "文字(80000Bytes)"},
         {"１２", "文字(0Bytes)"},
     };
-    appState().carrier = QStringLiteral("Option");
+    appState().carrier = Carrier::custom();
     EnvironmentDialog* f = open();
     for (const auto& c : cases) {
         f->customFigureBox->clear();
@@ -306,14 +306,14 @@ TEST_F(EnvironmentDialogTest, OkStoresTheCustomFigureOnlyWhenItIsOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         AppState& s = appState();
-        s.carrier = QStringLiteral("J-SKY");
+        s.carrier = Carrier::named("J-SKY");
         s.maxCharacters = 77;
         EnvironmentDialog* f = open();
         QTest::mouseClick(f->customLimitOption, Qt::LeftButton);
         EXPECT_TRUE(f->customFigureBox->isEnabled());
         f->customFigureBox->setText(QString::fromUtf8(c.text));
         f->okButton->click();
-        EXPECT_EQ(s.carrier, "Option");
+        EXPECT_EQ(s.carrier, Carrier::custom());
         EXPECT_EQ(s.maxCharacters, c.stored);
         EXPECT_EQ(main->windowTitle(),
                   QStringLiteral("Korinto - 任意(%1Bytesまで)").arg(c.stored * 2));
@@ -343,17 +343,17 @@ TEST_F(EnvironmentDialogTest, OkStoresEachPreset) {
         QTest::mouseClick(f->*c.option, Qt::LeftButton);
         EXPECT_FALSE(f->customFigureBox->isEnabled());
         f->okButton->click();
-        EXPECT_EQ(appState().carrier, QString::fromUtf8(c.carrier));
+        EXPECT_EQ(appState().carrier.text(), QString::fromUtf8(c.carrier));
         EXPECT_EQ(appState().maxCharacters, c.maxCharacters);
     }
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
 }
 
 TEST_F(EnvironmentDialogTest, UnknownTerminalStoresOptionAnd250) {
-    appState().carrier = QStringLiteral("Vodafone");
+    appState().carrier = Carrier::named("Vodafone");
     appState().maxCharacters = 100;
     open()->okButton->click();
-    EXPECT_EQ(appState().carrier, "Option");
+    EXPECT_EQ(appState().carrier, Carrier::custom());
     EXPECT_EQ(appState().maxCharacters, 250);
 }
 
