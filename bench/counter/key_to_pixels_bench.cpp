@@ -23,7 +23,7 @@ QByteArray settingsFile(const char* carrier, std::int16_t maxCharacters) {
     AppState s;
     s.carrier = Carrier::fromText(QString::fromLatin1(carrier));
     s.maxCharacters = maxCharacters;
-    return settingsfile::content(settingsfile::recordFrom(s, QString(), 0, {0, 0, 4500, 6390}));
+    return settingsfile::content(s, {0, 0, 0, 4500, 6390, QString()});
 }
 
 struct Case {

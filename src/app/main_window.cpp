@@ -288,28 +288,31 @@ bool MainWindow::event(QEvent* e) {
 }
 
 void MainWindow::readSettings() {
+    using settingsfile::WindowItems;
     const auto stored = settingsfile::read(appState().settingsPath);
     if (!stored) return;
+    const auto storedTop = stored->value(&WindowItems::top);
+    const auto storedLeft = stored->value(&WindowItems::left);
+    const auto storedHeight = stored->value(&WindowItems::height);
+    const auto storedWidth = stored->value(&WindowItems::width);
+    const auto subject = stored->value(&WindowItems::subject);
     // Position and size first, so they become the normal placement; the state follows.
-    const int top =
-        settingsfile::clampEdge(stored->top.value_or(twipsTop()), twips::screenHeight());
+    const int top = settingsfile::clampEdge(storedTop.value_or(twipsTop()), twips::screenHeight());
     const int left =
-        settingsfile::clampEdge(stored->left.value_or(twipsLeft()), twips::screenWidth());
-    if (stored->top || stored->left || top != twipsTop() || left != twipsLeft())
-        moveTwips(left, top);
+        settingsfile::clampEdge(storedLeft.value_or(twipsLeft()), twips::screenWidth());
+    if (storedTop || storedLeft || top != twipsTop() || left != twipsLeft()) moveTwips(left, top);
     // A hand-edited size still gives a window that fits on the desktop and can be seen.
     const QSize available = QGuiApplication::primaryScreen()->availableVirtualSize();
-    const int height =
-        settingsfile::boundSize(stored->height.value_or(twipsHeight()), minHeightTwips,
-                                twips::fromPixels(available.height()));
-    const int width = settingsfile::boundSize(stored->width.value_or(twipsWidth()), minWidthTwips,
+    const int height = settingsfile::boundSize(storedHeight.value_or(twipsHeight()), minHeightTwips,
+                                               twips::fromPixels(available.height()));
+    const int width = settingsfile::boundSize(storedWidth.value_or(twipsWidth()), minWidthTwips,
                                               twips::fromPixels(available.width()));
-    if (stored->height || stored->width) {
+    if (storedHeight || storedWidth) {
         setTwipsHeight(height);
         setTwipsWidth(width);
         outerSizeDue_ = QSize(width, height);
     }
-    const int state = settingsfile::windowStateOf(stored->windowState);
+    const int state = settingsfile::windowStateOf(stored->value(&WindowItems::windowState));
     if (state != 0) {
         unseenPlacement_ = settingsfile::Placement{top, left, height, width};
         setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
@@ -317,9 +320,9 @@ void MainWindow::readSettings() {
     settingsfile::applyTo(appState(), *stored);
     settingsBytes_ = stored->keptBytes;
     // A stored subject comes back whole, however long.
-    if (stored->subject && stored->subject->size() > subjectBox->maxLength())
-        subjectBox->setMaxLength(int(stored->subject->size()));
-    if (stored->subject) subjectBox->setText(*stored->subject);
+    if (subject && subject->size() > subjectBox->maxLength())
+        subjectBox->setMaxLength(int(subject->size()));
+    if (subject) subjectBox->setText(*subject);
 }
 
 void MainWindow::writeSettings() {
@@ -328,9 +331,10 @@ void MainWindow::writeSettings() {
     const std::int16_t stateValue = state & Qt::WindowMinimized ? 1 : state & notNormal ? 2 : 0;
     // The normal placement is known without restoring the window, which would only flicker
     // before it closes.
-    const auto record =
-        settingsfile::recordFrom(s, subjectBox->text(), stateValue, normalPlacement());
-    saveOrReport(s.settingsPath, settingsfile::content(record, settingsBytes_));
+    const settingsfile::Placement placement = normalPlacement();
+    const settingsfile::WindowItems window{stateValue,       placement.top,   placement.left,
+                                           placement.height, placement.width, subjectBox->text()};
+    saveOrReport(s.settingsPath, settingsfile::content(s, window, settingsBytes_));
 }
 
 settingsfile::Placement MainWindow::normalPlacement() const {

@@ -6,70 +6,136 @@
 #include "platform/conversions.h"
 #include "platform/text_file.h"
 
+#include <array>
+#include <tuple>
+#include <type_traits>
+
 namespace settingsfile {
 namespace {
 
 constexpr std::int16_t maxCharactersLimit = 16383;
 constexpr int previousLineCount = 26;
 
-// The value line of a pair: line numbers count from 1, as the file's layout is given.
-std::optional<QStringView> valueLine(const QStringList& lines, int number) {
-    if (number > lines.size()) return std::nullopt;
-    return QStringView(lines[number - 1]);
+// How a value line turns into a field and back.
+template <typename T> struct Conversion {
+    std::optional<T> (*read)(QStringView line);
+    QString (*write)(const T& value);
+};
+
+template <typename T> QString numberText(const T& value) {
+    return QString::number(value);
 }
 
-template <typename Convert>
-auto convertLine(const QStringList& lines, int number, Convert convert)
-    -> decltype(convert(QStringView())) {
-    const auto line = valueLine(lines, number);
-    if (!line) return std::nullopt;
-    return convert(*line);
+constexpr Conversion<QString> text{
+    [](QStringView line) { return std::optional(line.toString()); },
+    [](const QString& value) { return value; },
+};
+constexpr Conversion<std::int16_t> number16{convert::toInt16, numberText<std::int16_t>};
+constexpr Conversion<std::int32_t> number32{convert::toInt32, numberText<std::int32_t>};
+// "True" or "False" in any letter case, or a number.
+constexpr Conversion<bool> flag{
+    convert::toBoolean,
+    [](const bool& value) { return QString::fromLatin1(convert::booleanText(value)); },
+};
+constexpr Conversion<Carrier> carrier{
+    [](QStringView line) { return std::optional(Carrier::fromText(line.toString())); },
+    [](const Carrier& value) { return value.text(); },
+};
+constexpr Conversion<std::int16_t> characterLimit{
+    [](QStringView line) {
+        const auto limit = convert::toInt16(line);
+        return limit && *limit >= 0 && *limit <= maxCharactersLimit ? limit : std::nullopt;
+    },
+    numberText<std::int16_t>,
+};
+
+// One item of the file: its key on one line and its value on the next.
+template <typename O, typename T> struct Row {
+    using Owner = O;
+    int line; // of the value, counted from 1 as the layout is given; the key is on the line before
+    const char* key;
+    T Owner::*field;
+    Conversion<T> conversion;
+};
+
+// The file after its title line and a blank line. The log parts are 1 or 0, kept as numbers.
+constexpr std::tuple rows{
+    // clang-format off
+    Row{ 4, "[WindowState]",  &WindowItems::windowState,   number16},
+    Row{ 6, "[Top]",          &WindowItems::top,           number32},
+    Row{ 8, "[Left]",         &WindowItems::left,          number32},
+    Row{10, "[Height]",       &WindowItems::height,        number32},
+    Row{12, "[Width]",        &WindowItems::width,         number32},
+    Row{14, "[Terminal]",     &AppState::carrier,          carrier},
+    Row{16, "[intMaxString]", &AppState::maxCharacters,    characterLimit},
+    Row{18, "[Enter]",        &AppState::countLineBreaks,  flag},
+    Row{20, "[SMTP Server]",  &AppState::smtpServer,       text},
+    Row{22, "[Mail Address]", &AppState::mailAddress,      text},
+    Row{24, "[Name]",         &AppState::senderName,       text},
+    Row{26, "[Mail Subject]", &WindowItems::subject,       text},
+    Row{28, "[Log Output]",   &AppState::logOutput,        flag},
+    Row{30, "[Log Date]",     &AppState::logDate,          number16},
+    Row{32, "[Log Address]",  &AppState::logAddress,       number16},
+    Row{34, "[Log Subject]",  &AppState::logSubject,       number16},
+    Row{36, "[Log Message]",  &AppState::logMessage,       number16},
+    // clang-format on
+};
+
+template <typename Visit> constexpr void forEachRow(Visit visit) {
+    std::apply([&](const auto&... row) { (visit(row), ...); }, rows);
 }
 
-std::optional<QString> textLine(const QStringList& lines, int number) {
-    const auto line = valueLine(lines, number);
-    if (!line) return std::nullopt;
-    return line->toString();
+// Every line of the layout holds exactly one thing: the title, the blank line, or a row's key or
+// value; so two rows never share a line and the last row ends the file.
+constexpr bool everyLineUsedOnce() {
+    std::array<int, lineCount + 1> uses{};
+    uses[1] = uses[2] = 1;
+    bool inLayout = true;
+    forEachRow([&](const auto& row) {
+        if (row.line < 4 || row.line > lineCount) {
+            inLayout = false;
+            return;
+        }
+        ++uses[row.line - 1];
+        ++uses[row.line];
+    });
+    for (int line = 1; line <= lineCount; ++line)
+        if (uses[line] != 1) return false;
+    return inLayout;
 }
+static_assert(everyLineUsedOnce());
 
-std::optional<std::int16_t> int16Line(const QStringList& lines, int number) {
-    return convertLine(lines, number, convert::toInt16);
-}
-std::optional<std::int32_t> int32Line(const QStringList& lines, int number) {
-    return convertLine(lines, number, convert::toInt32);
-}
-std::optional<bool> boolLine(const QStringList& lines, int number) {
-    return convertLine(lines, number, convert::toBoolean);
-}
-
-template <typename T> void keepUnlessEmpty(T& field, const std::optional<T>& value) {
-    if (value) field = *value;
+template <typename Owner> const Owner& ownerOf(const AppState& state, const WindowItems& window) {
+    if constexpr (std::is_same_v<Owner, AppState>)
+        return state;
+    else
+        return window;
 }
 
 } // namespace
 
-Stored parse(const QStringList& lines) {
-    Stored s;
-    s.windowState = int16Line(lines, 4);
-    s.top = int32Line(lines, 6);
-    s.left = int32Line(lines, 8);
-    s.height = int32Line(lines, 10);
-    s.width = int32Line(lines, 12);
-    s.carrier = convertLine(lines, 14, [](QStringView line) {
-        return std::optional(Carrier::fromText(line.toString()));
+template <typename Owner, typename T> std::optional<T> Stored::value(T Owner::*field) const {
+    std::optional<T> out;
+    forEachRow([&](const auto& row) {
+        if constexpr (std::is_same_v<decltype(row.field), T Owner::*>) {
+            if (row.field != field || row.line > lines_.size()) return;
+            out = row.conversion.read(QStringView(lines_[row.line - 1]));
+        }
     });
-    s.maxCharacters = int16Line(lines, 16);
-    s.countLineBreaks = boolLine(lines, 18);
-    s.smtpServer = textLine(lines, 20);
-    s.mailAddress = textLine(lines, 22);
-    s.senderName = textLine(lines, 24);
-    s.subject = textLine(lines, 26);
-    s.logOutput = boolLine(lines, 28);
-    s.logDate = int16Line(lines, 30);
-    s.logAddress = int16Line(lines, 32);
-    s.logSubject = int16Line(lines, 34);
-    s.logMessage = int16Line(lines, 36);
-    return s;
+    return out;
+}
+
+// The items the program asks for.
+template std::optional<std::int16_t> Stored::value(std::int16_t WindowItems::*) const;
+template std::optional<std::int32_t> Stored::value(std::int32_t WindowItems::*) const;
+template std::optional<QString> Stored::value(QString WindowItems::*) const;
+template std::optional<Carrier> Stored::value(Carrier AppState::*) const;
+template std::optional<std::int16_t> Stored::value(std::int16_t AppState::*) const;
+template std::optional<bool> Stored::value(bool AppState::*) const;
+template std::optional<QString> Stored::value(QString AppState::*) const;
+
+Stored parse(const QStringList& lines) {
+    return Stored(lines.mid(0, lineCount));
 }
 
 bool hasCurrentLayout(const QStringList& lines) {
@@ -83,11 +149,7 @@ bool needsUpgrade(const QStringList& lines) {
 }
 
 QStringList logSection() {
-    return {QStringLiteral("[Log Output]"),  QStringLiteral("False"),
-            QStringLiteral("[Log Date]"),    QStringLiteral("0"),
-            QStringLiteral("[Log Address]"), QStringLiteral("0"),
-            QStringLiteral("[Log Subject]"), QStringLiteral("0"),
-            QStringLiteral("[Log Message]"), QStringLiteral("0")};
+    return lines(AppState(), WindowItems()).mid(previousLineCount);
 }
 
 QByteArray upgradeAppendix(const QByteArray& existing) {
@@ -98,44 +160,25 @@ QByteArray upgradeAppendix(const QByteArray& existing) {
     return out;
 }
 
-QStringList lines(const Record& r) {
-    const auto number = [](auto value) { return QString::number(value); };
-    const auto boolean = [](bool value) {
-        return QString::fromLatin1(convert::booleanText(value));
-    };
-    return {
-        QStringLiteral("%1 ver %2.%3")
-            .arg(QString::fromLatin1(programTitle))
-            .arg(versionMajor)
-            .arg(versionMinor),
-        QString(),
-        // Key and value, one pair a line.
-        // clang-format off
-        QStringLiteral("[WindowState]"),   number(r.windowState),
-        QStringLiteral("[Top]"),           number(r.placement.top),
-        QStringLiteral("[Left]"),          number(r.placement.left),
-        QStringLiteral("[Height]"),        number(r.placement.height),
-        QStringLiteral("[Width]"),         number(r.placement.width),
-        QStringLiteral("[Terminal]"),      r.carrier.text(),
-        QStringLiteral("[intMaxString]"),  number(r.maxCharacters),
-        QStringLiteral("[Enter]"),         boolean(r.countLineBreaks),
-        QStringLiteral("[SMTP Server]"),   r.smtpServer,
-        QStringLiteral("[Mail Address]"),  r.mailAddress,
-        QStringLiteral("[Name]"),          r.senderName,
-        QStringLiteral("[Mail Subject]"),  r.subject,
-        QStringLiteral("[Log Output]"),    boolean(r.logOutput),
-        QStringLiteral("[Log Date]"),      number(r.logDate),
-        QStringLiteral("[Log Address]"),   number(r.logAddress),
-        QStringLiteral("[Log Subject]"),   number(r.logSubject),
-        QStringLiteral("[Log Message]"),   number(r.logMessage),
-        // clang-format on
-    };
+QStringList lines(const AppState& state, const WindowItems& window) {
+    QStringList out(lineCount);
+    out[0] = QStringLiteral("%1 ver %2.%3")
+                 .arg(QString::fromLatin1(programTitle))
+                 .arg(versionMajor)
+                 .arg(versionMinor);
+    forEachRow([&](const auto& row) {
+        using Owner = typename std::decay_t<decltype(row)>::Owner;
+        out[row.line - 2] = QString::fromLatin1(row.key);
+        out[row.line - 1] = row.conversion.write(ownerOf<Owner>(state, window).*row.field);
+    });
+    return out;
 }
 
-QByteArray content(const Record& record, const QHash<QString, QByteArray>& keptBytes) {
-    if (keptBytes.isEmpty()) return textfile::encodeLines(lines(record));
+QByteArray content(const AppState& state, const WindowItems& window,
+                   const QHash<QString, QByteArray>& keptBytes) {
+    if (keptBytes.isEmpty()) return textfile::encodeLines(lines(state, window));
     QByteArray out;
-    for (const QString& line : lines(record)) {
+    for (const QString& line : lines(state, window)) {
         const auto kept = keptBytes.constFind(line);
         out.append(kept != keptBytes.cend() ? *kept : cp932::encode(line));
         out.append("\r\n");
@@ -168,39 +211,13 @@ std::int32_t boundSize(std::int32_t stored, std::int32_t minimum, std::int32_t a
     return qMax(minimum, qMin(stored, available));
 }
 
-void applyTo(AppState& state, const Stored& s) {
-    keepUnlessEmpty(state.carrier, s.carrier);
-    if (s.maxCharacters && *s.maxCharacters >= 0 && *s.maxCharacters <= maxCharactersLimit)
-        state.maxCharacters = *s.maxCharacters;
-    keepUnlessEmpty(state.countLineBreaks, s.countLineBreaks);
-    keepUnlessEmpty(state.smtpServer, s.smtpServer);
-    keepUnlessEmpty(state.mailAddress, s.mailAddress);
-    keepUnlessEmpty(state.senderName, s.senderName);
-    keepUnlessEmpty(state.logOutput, s.logOutput);
-    keepUnlessEmpty(state.logDate, s.logDate);
-    keepUnlessEmpty(state.logAddress, s.logAddress);
-    keepUnlessEmpty(state.logSubject, s.logSubject);
-    keepUnlessEmpty(state.logMessage, s.logMessage);
-}
-
-Record recordFrom(const AppState& state, const QString& subject, std::int16_t windowState,
-                  const Placement& placement) {
-    Record r;
-    r.windowState = windowState;
-    r.placement = placement;
-    r.carrier = state.carrier;
-    r.maxCharacters = state.maxCharacters;
-    r.countLineBreaks = state.countLineBreaks;
-    r.smtpServer = state.smtpServer;
-    r.mailAddress = state.mailAddress;
-    r.senderName = state.senderName;
-    r.subject = subject;
-    r.logOutput = state.logOutput;
-    r.logDate = state.logDate;
-    r.logAddress = state.logAddress;
-    r.logSubject = state.logSubject;
-    r.logMessage = state.logMessage;
-    return r;
+void applyTo(AppState& state, const Stored& stored) {
+    forEachRow([&](const auto& row) {
+        using Owner = typename std::decay_t<decltype(row)>::Owner;
+        if constexpr (std::is_same_v<Owner, AppState>) {
+            if (const auto value = stored.value(row.field)) state.*row.field = *value;
+        }
+    });
 }
 
 int windowStateOf(std::optional<std::int16_t> stored) {

@@ -23,47 +23,34 @@ struct Placement {
     friend bool operator==(const Placement&, const Placement&) = default;
 };
 
-// What a file yields. An item is empty where its line is missing or does not convert, so that
-// item keeps its start-up value.
-struct Stored {
-    std::optional<std::int16_t> windowState;
-    std::optional<std::int32_t> top;
-    std::optional<std::int32_t> left;
-    std::optional<std::int32_t> height;
-    std::optional<std::int32_t> width;
-    std::optional<Carrier> carrier;
-    std::optional<std::int16_t> maxCharacters;
-    std::optional<bool> countLineBreaks;
-    std::optional<QString> smtpServer;
-    std::optional<QString> mailAddress;
-    std::optional<QString> senderName;
-    std::optional<QString> subject;
-    std::optional<bool> logOutput;
-    std::optional<std::int16_t> logDate;
-    std::optional<std::int16_t> logAddress;
-    std::optional<std::int16_t> logSubject;
-    std::optional<std::int16_t> logMessage;
+// The main window's own items in the file.
+struct WindowItems {
+    std::int16_t windowState = 0; // 0 normal, 1 minimised, 2 maximised
+    // The outer placement of the normal state, in twips.
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    QString subject;
+};
+
+// What a file yields, item by item: each item is a field of the shared record or of the main
+// window's items, and is asked for by its member.
+class Stored {
+public:
+    explicit Stored(QStringList lines = {})
+        : lines_(std::move(lines)) {}
+
+    // Empty where the item's line is missing or does not convert, so that item keeps its
+    // start-up value.
+    template <typename Owner, typename T> std::optional<T> value(T Owner::*field) const;
+
     // The file's own bytes of each line that is not valid code page 932, by the text it reads as:
     // a value left as it was is written back byte for byte.
     QHash<QString, QByteArray> keptBytes;
-};
 
-// Everything the writer puts in the file.
-struct Record {
-    std::int16_t windowState = 0; // 0 normal, 1 minimised, 2 maximised
-    Placement placement;          // of the normal state
-    Carrier carrier;
-    std::int16_t maxCharacters = 0;
-    bool countLineBreaks = false;
-    QString smtpServer;
-    QString mailAddress;
-    QString senderName;
-    QString subject;
-    bool logOutput = false;
-    std::int16_t logDate = 0;
-    std::int16_t logAddress = 0;
-    std::int16_t logSubject = 0;
-    std::int16_t logMessage = 0;
+private:
+    QStringList lines_;
 };
 
 // The values of a file's lines, taken by position; key lines and lines past 36 are not read.
@@ -85,16 +72,13 @@ QByteArray upgradeAppendix(const QByteArray& existing);
 
 // The 36 lines, and the file's bytes in code page 932 with CR LF. A line that reads as one of the
 // kept lines is written as that line's own bytes.
-QStringList lines(const Record& record);
-QByteArray content(const Record& record, const QHash<QString, QByteArray>& keptBytes = {});
+QStringList lines(const AppState& state, const WindowItems& window);
+QByteArray content(const AppState& state, const WindowItems& window,
+                   const QHash<QString, QByteArray>& keptBytes = {});
 
-// The settings fields of the shared record from what a file gave; a limit outside 0 to 16383
-// keeps the current one.
+// The shared record's settings from what a file gave; a limit outside 0 to 16383 keeps the
+// current one.
 void applyTo(AppState& state, const Stored& stored);
-
-// The record to write, from the shared state and the main window.
-Record recordFrom(const AppState& state, const QString& subject, std::int16_t windowState,
-                  const Placement& placement);
 
 // 0 normal, 1 minimised, 2 maximised; anything else, or nothing, opens normal.
 int windowStateOf(std::optional<std::int16_t> stored);

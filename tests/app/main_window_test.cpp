@@ -487,10 +487,13 @@ TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
     const QStringList l = iniLines();
     ASSERT_EQ(l.size(), 36);
     const settingsfile::Stored back = settingsfile::parse(l);
-    EXPECT_TRUE(back.windowState && back.top && back.left && back.height && back.width);
-    EXPECT_EQ(back.carrier, Carrier::noLimit());
-    EXPECT_EQ(back.maxCharacters, 250);
-    EXPECT_EQ(back.logMessage, 0);
+    using settingsfile::WindowItems;
+    EXPECT_TRUE(back.value(&WindowItems::windowState) && back.value(&WindowItems::top) &&
+                back.value(&WindowItems::left) && back.value(&WindowItems::height) &&
+                back.value(&WindowItems::width));
+    EXPECT_EQ(back.value(&AppState::carrier), Carrier::noLimit());
+    EXPECT_EQ(back.value(&AppState::maxCharacters), 250);
+    EXPECT_EQ(back.value(&AppState::logMessage), 0);
 }
 
 TEST_F(MainWindowSettingsTest, HandEditedFilesReadAndAreWrittenBackWithoutLoss) {

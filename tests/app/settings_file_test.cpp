@@ -30,12 +30,14 @@ std::string summary(const Stored& stored) {
     applyTo(s, stored);
     return QStringLiteral("state=%1 top=%2 left=%3 height=%4 width=%5 | %6 %7 %8 | %9 %10 %11 | "
                           "subject=%12 | log=%13 %14%15%16%17")
-        .arg(windowStateOf(stored.windowState))
-        .arg(opt(stored.top), opt(stored.left), opt(stored.height), opt(stored.width))
+        .arg(windowStateOf(stored.value(&WindowItems::windowState)))
+        .arg(opt(stored.value(&WindowItems::top)), opt(stored.value(&WindowItems::left)),
+             opt(stored.value(&WindowItems::height)), opt(stored.value(&WindowItems::width)))
         .arg(s.carrier.text())
         .arg(s.maxCharacters)
         .arg(s.countLineBreaks ? "True" : "False")
-        .arg(s.smtpServer, s.mailAddress, s.senderName, stored.subject.value_or("-"))
+        .arg(s.smtpServer, s.mailAddress, s.senderName,
+             stored.value(&WindowItems::subject).value_or("-"))
         .arg(s.logOutput ? "True" : "False")
         .arg(s.logDate)
         .arg(s.logAddress)
@@ -79,16 +81,16 @@ QStringList sampleWith(int lineNumber, const QString& value) {
 }
 
 TEST(SettingsFile, WritesThirtySixLinesInCodePage932WithCrLf) {
-    AppState s = startUpState();
-    const Record r = recordFrom(s, QString(), 0, Placement{300, 450, 4500, 6600});
+    const AppState s = startUpState();
+    const WindowItems window{0, 300, 450, 4500, 6600, QString()};
     const QByteArray expected =
         "Korinto ver 3.1\r\n\r\n[WindowState]\r\n0\r\n[Top]\r\n300\r\n[Left]\r\n450\r\n"
         "[Height]\r\n4500\r\n[Width]\r\n6600\r\n[Terminal]\r\nNoLimit\r\n[intMaxString]\r\n250\r\n"
         "[Enter]\r\nFalse\r\n[SMTP Server]\r\n\r\n[Mail Address]\r\n\r\n[Name]\r\n\r\n"
         "[Mail Subject]\r\n\r\n[Log Output]\r\nFalse\r\n[Log Date]\r\n0\r\n[Log Address]\r\n0\r\n"
         "[Log Subject]\r\n0\r\n[Log Message]\r\n0\r\n";
-    EXPECT_EQ(content(r), expected);
-    EXPECT_EQ(lines(r).size(), lineCount);
+    EXPECT_EQ(content(s, window), expected);
+    EXPECT_EQ(lines(s, window).size(), lineCount);
 }
 
 TEST(SettingsFile, EveryValueSurvivesTheRoundTrip) {
@@ -104,16 +106,21 @@ TEST(SettingsFile, EveryValueSurvivesTheRoundTrip) {
     s.logAddress = 1;
     s.logSubject = 0;
     s.logMessage = 1;
-    const Placement p{-450, 37500, 9000, 12345};
-    const Record written = recordFrom(s, QStringLiteral("件名～"), 2, p);
+    const WindowItems written{2, -450, 37500, 9000, 12345, QStringLiteral("件名～")};
+    const QByteArray writtenBytes = content(s, written);
 
-    const Stored back = parse(textfile::splitLines(cp932::decode(content(written))));
+    const Stored back = parse(textfile::splitLines(cp932::decode(writtenBytes)));
     AppState read = startUpState();
     applyTo(read, back);
-    EXPECT_EQ(back.windowState, 2);
-    EXPECT_EQ((Placement{*back.top, *back.left, *back.height, *back.width}), p);
-    EXPECT_EQ(back.subject, QStringLiteral("件名～"));
-    EXPECT_EQ(content(recordFrom(read, *back.subject, 2, p)), content(written));
+    EXPECT_EQ(back.value(&WindowItems::windowState), 2);
+    const WindowItems window{
+        *back.value(&WindowItems::windowState), *back.value(&WindowItems::top),
+        *back.value(&WindowItems::left),        *back.value(&WindowItems::height),
+        *back.value(&WindowItems::width),       *back.value(&WindowItems::subject)};
+    EXPECT_EQ((Placement{window.top, window.left, window.height, window.width}),
+              (Placement{-450, 37500, 9000, 12345}));
+    EXPECT_EQ(window.subject, QStringLiteral("件名～"));
+    EXPECT_EQ(content(read, window), writtenBytes);
 }
 
 TEST(SettingsFile, ReadsByPositionAndForgivesWhatDoesNotConvert) {
@@ -263,8 +270,8 @@ TEST_F(SettingsFileOnDisk, LogOutputInsideTheSubjectCountsAsCurrent) {
     const auto stored = read(path());
     ASSERT_TRUE(stored);
     EXPECT_EQ(dir.read("korinto.ini"), bytes);
-    EXPECT_EQ(stored->subject, "[Log Output]");
-    EXPECT_FALSE(stored->logOutput.has_value());
+    EXPECT_EQ(stored->value(&WindowItems::subject), "[Log Output]");
+    EXPECT_FALSE(stored->value(&AppState::logOutput).has_value());
 }
 
 TEST_F(SettingsFileOnDisk, DamagedFilesReadWhatTheyCan) {
