@@ -1,8 +1,15 @@
 // The caption rule.
 #include "app/caption.h"
 
+namespace {
+
+// A 16-bit setting holds the limit in full-width characters of two bytes; the bytes stay 16-bit.
+constexpr std::uint16_t bytesPerCharacter = 2;
+
+} // namespace
+
 std::int16_t byteLimit(std::int16_t maxCharacters) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(maxCharacters) * 2u);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(maxCharacters) * bytesPerCharacter);
 }
 
 QString mainWindowCaption(const Carrier& carrier, std::int16_t maxCharacters) {
