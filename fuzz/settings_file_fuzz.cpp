@@ -11,22 +11,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList lines = settingsfile::decodeLines(bytes, &kept);
     (void)settingsfile::needsUpgrade(lines);
     const settingsfile::Stored stored = settingsfile::parse(lines);
+    using settingsfile::WindowItems;
     AppState state;
     state.maxCharacters = 250;
-    state.carrier = QStringLiteral("NoLimit");
+    state.carrier = Carrier::noLimit();
     settingsfile::applyTo(state, stored);
-    const settingsfile::Placement placement{stored.top.value_or(0), stored.left.value_or(0),
-                                            stored.height.value_or(0), stored.width.value_or(0)};
-    const auto record = settingsfile::recordFrom(
-        state, stored.subject.value_or(QString()),
-        std::int16_t(settingsfile::windowStateOf(stored.windowState)), placement);
-    const QByteArray written = settingsfile::content(record, kept);
+    const WindowItems window{
+        std::int16_t(settingsfile::windowStateOf(stored.value(&WindowItems::windowState))),
+        stored.value(&WindowItems::top).value_or(0),
+        stored.value(&WindowItems::left).value_or(0),
+        stored.value(&WindowItems::height).value_or(0),
+        stored.value(&WindowItems::width).value_or(0),
+        stored.value(&WindowItems::subject).value_or(QString())};
+    const QByteArray written = settingsfile::content(state, window, kept);
     // Every line reads back as it was written, the lines kept as bytes included.
     const QStringList again = settingsfile::decodeLines(written, nullptr);
-    if (again != settingsfile::lines(record)) std::abort();
+    if (again != settingsfile::lines(state, window)) std::abort();
     const settingsfile::Stored reread = settingsfile::parse(again);
-    if (!reread.maxCharacters || !reread.countLineBreaks || !reread.logOutput || !reread.logMessage)
+    const auto maxCharacters = reread.value(&AppState::maxCharacters);
+    if (!maxCharacters || !reread.value(&AppState::countLineBreaks) ||
+        !reread.value(&AppState::logOutput) || !reread.value(&AppState::logMessage))
         std::abort();
-    if (*reread.maxCharacters != state.maxCharacters) std::abort();
+    if (*maxCharacters != state.maxCharacters) std::abort();
     return 0;
 }

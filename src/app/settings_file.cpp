@@ -57,6 +57,8 @@ template <typename O, typename T> struct Row {
     T Owner::*field;
     Conversion<T> conversion;
 };
+// Spelt out for compilers without deduction for aggregates.
+template <typename O, typename T> Row(int, const char*, T O::*, Conversion<T>) -> Row<O, T>;
 
 // The file after its title line and a blank line. The log parts are 1 or 0, kept as numbers.
 constexpr std::tuple rows{
