@@ -1,15 +1,12 @@
 // Start of the program and the routes by which it ends.
 #include "program.h"
 
-#include "about/about_box.h"
-#include "about/help.h"
-#include "addressbook/address_book_window.h"
 #include "app/main_window.h"
-#include "app/main_window_links.h"
 #include "command_line.h"
 #include "platform/app_dir.h"
 #include "platform/first_paint.h"
 #include "platform/fonts.h"
+#include "platform/form.h"
 #include "platform/icon.h"
 #include "platform/input_guard.h"
 #include "platform/qt_translation.h"
@@ -17,9 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/ui_services.h"
 #include "send/mail_transport.h"
-#include "send/send_window.h"
-#include "settings/environment_dialog.h"
-#include "settings/mail_settings_dialog.h"
+#include "window_links.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -33,19 +28,6 @@ QPointer<MainWindow>& mainWindow() {
     static QPointer<MainWindow> window;
     return window;
 }
-// The main window reaches the windows of the folders above its own through these links.
-void linkWindows() {
-    MainWindowLinks& links = mainWindowLinks();
-    links.sendWindow = &Form::loadedOrNew<SendWindow>;
-    links.addressBookWindow = &Form::loadedOrNew<AddressBookWindow>;
-    links.environmentDialog = &Form::loadedOrNew<EnvironmentDialog>;
-    links.mailSettingsDialog = &Form::loadedOrNew<MailSettingsDialog>;
-    links.aboutBox = &Form::loadedOrNew<AboutBox>;
-    links.openHelp = help::open;
-    links.initializeMailTransport = mailtransport::initialize;
-    links.setMailTransportParameter = mailtransport::setParameter;
-}
-
 // In front of the user, as the window was before it was minimised; a modal dialog stays above.
 void bringToFront(QWidget* window) {
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -59,12 +41,12 @@ void bringToFront(QWidget* window) {
 }
 
 // The main window's shut-down waits until the send window's send has returned.
-void unloadWhenNotSending(MainWindow* main) {
+void closeWhenNotSending(MainWindow* main) {
     if (mailtransport::sending()) {
-        QTimer::singleShot(20, main, [main] { unloadWhenNotSending(main); });
+        QTimer::singleShot(20, main, [main] { closeWhenNotSending(main); });
         return;
     }
-    main->unload();
+    main->close();
 }
 
 } // namespace
@@ -72,14 +54,10 @@ void unloadWhenNotSending(MainWindow* main) {
 void requestQuit() {
     MainWindow* main = mainWindow();
     if (!main) return;
-    // Close modal dialogs first, newest first, so the main window's shut-down runs on the
-    // outermost event loop.
-    const QList<Form*> forms = Form::loadedForms();
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
-        if (*it != main && (*it)->isModal() && (*it)->isVisible()) (*it)->unload();
+    Form::unloadModalDialogs();
     // A send in progress is abandoned: it ends within a fraction of a second, as a failure.
     mailtransport::abandonSend();
-    QTimer::singleShot(0, main, [main] { unloadWhenNotSending(main); });
+    QTimer::singleShot(0, main, [main] { closeWhenNotSending(main); });
 }
 
 void prepareApplication() {
@@ -88,7 +66,12 @@ void prepareApplication() {
     fonts::installSubstitutions();
     QApplication::setFont(fonts::japanese(9));
     inputguard::install();
-    linkWindows();
+}
+
+MainWindow* makeMainWindow() {
+    auto* main = new MainWindow;
+    new WindowLinks(main);
+    return main;
 }
 
 int run(int argc, char** argv, ShownHook onShown) {
@@ -125,22 +108,24 @@ int run(int argc, char** argv, ShownHook onShown) {
         return 0;
     }
 
-    auto* main = new MainWindow;
+    MainWindow* main = makeMainWindow();
     mainWindow() = main;
     // Every window's icon, the main window's included; given once its first frame is on the
     // screen, since the window system takes every size of it when it is set.
     firstpaint::afterFirstPaint(main, &app, [] { QApplication::setWindowIcon(appicon::icon()); });
     QObject::connect(&claim, &FolderClaim::showRequested, main, [main] { bringToFront(main); });
-    QObject::connect(main, &Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(main, &MainWindow::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(main, &MainWindow::closed, main, &QObject::deleteLater);
     quitsignals::install(requestQuit);
     // The session is ending: a send that hangs must not outlast the session manager's patience.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [](QSessionManager&) { mailtransport::abandonSend(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
-        if (MainWindow* main = mainWindow()) main->unload();
+        if (MainWindow* main = mainWindow()) main->close();
     });
 
-    main->load();
+    main->start();
     main->show();
     if (onShown) onShown(*main);
     const int status = app.exec();

@@ -13,10 +13,13 @@ using ShownHook = std::function<void(MainWindow&)>;
 int run(int argc, char** argv, ShownHook onShown = {});
 
 // What every run of the windows needs once the application object exists: windows that stay
-// open until told to go, the design font and its substitutes, and the main window linked to the
-// windows it opens.
+// open until told to go, the design font and its substitutes, the input-method guard.
 // Tests and benchmarks that build windows call it too.
 void prepareApplication();
+
+// A main window wired to the windows it opens, which are made when first asked for and placed
+// over it. Not yet started.
+MainWindow* makeMainWindow();
 
 // Ends the program as its close box does: open modal dialogs are closed, then the main window is
 // unloaded. Safe to call more than once.

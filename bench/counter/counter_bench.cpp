@@ -88,18 +88,20 @@ void BM_KeystrokeBodyBox(benchmark::State& state, Body body, bool paint) {
     appdir::setOverride(dir.path());
     appState() = AppState{};
     auto* form = new MainWindow;
-    form->load();
+    form->start();
     appState().carrier = Carrier::fromText(QString::fromUtf8(body.carrier));
     appState().maxCharacters = body.maxCharacters;
     form->applyCaption();
-    form->bodyBox->setText(bodyBelow(body.bytes));
-    form->bodyBox->moveCursor(QTextCursor::End);
+    auto* bodyBox = form->findChild<BodyEdit*>(QStringLiteral("bodyBox"));
+    bodyBox->setText(bodyBelow(body.bytes));
+    bodyBox->moveCursor(QTextCursor::End);
     form->show();
-    form->bodyBox->setFocus();
+    bodyBox->setFocus();
     QCoreApplication::processEvents();
-    state.counters["count"] = double(form->bodyBox->measuredCount());
-    keystrokes(state, form->bodyBox, paint, body.enter);
-    form->unload();
+    state.counters["count"] = double(bodyBox->measuredCount());
+    keystrokes(state, bodyBox, paint, body.enter);
+    form->close();
+    form->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     appdir::setOverride(QString());
 }

@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
+#include "platform/object_names.h"
 #include "platform/twips.h"
 
 #include <QLabel>
@@ -69,6 +70,16 @@ AboutBox::AboutBox() {
     setCancelButton(okButton);
 
     connect(okButton, &QPushButton::clicked, this, &AboutBox::dismiss);
+
+    nameObjects({
+        {iconPicture, "iconPicture"},
+        {titleLabel, "titleLabel"},
+        {versionLabel, "versionLabel"},
+        {copyrightLabel, "copyrightLabel"},
+        {emailLabel, "emailLabel"},
+        {urlLabel, "urlLabel"},
+        {okButton, "okButton"},
+    });
 }
 
 void AboutBox::onLoad() {

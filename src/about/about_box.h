@@ -11,6 +11,12 @@ class AboutBox : public Form {
 public:
     AboutBox();
 
+    void dismiss();
+
+protected:
+    void onLoad() override;
+
+private:
     QLabel* iconPicture;
     QLabel* titleLabel;
     QLabel* versionLabel;
@@ -18,9 +24,4 @@ public:
     QLabel* emailLabel;
     QLabel* urlLabel;
     QPushButton* okButton;
-
-    void dismiss();
-
-protected:
-    void onLoad() override;
 };

@@ -3,7 +3,6 @@
 
 #include "addressbook/entry_dialogs.h"
 #include "app/app_state.h"
-#include "app/main_window.h"
 #include "app/saving.h"
 #include "platform/buttons.h"
 #include "platform/direct_input_line_edit.h"
@@ -270,7 +269,8 @@ std::pair<float, float> addressColumnWidths(int listWidthTwips) {
     return {width / 2.0f - 50.0f, width / 2.0f};
 }
 
-AddressBookWindow::AddressBookWindow() {
+AddressBookWindow::AddressBookWindow(QWidget* placedOver)
+    : Form(placedOver) {
     setObjectName(QStringLiteral("AddressBookWindow"));
     makeFixedDialog(QStringLiteral("Korinto - アドレス帳"), clientWidth, clientHeight);
 
@@ -354,7 +354,7 @@ void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
 }
 
 void AddressBookWindow::onLoad() {
-    if (const MainWindow* main = Form::loaded<MainWindow>()) {
+    if (const QWidget* main = placedOver()) {
         // Level with the main window as it stands now; where nothing has placed it, the window
         // system puts it where it likes, and the first showing places the book against it there.
         placeWhenShown_ = !main->testAttribute(Qt::WA_Moved);
@@ -410,12 +410,12 @@ void AddressBookWindow::listEntries(qsizetype offset) {
 void AddressBookWindow::showEvent(QShowEvent* event) {
     if (placeWhenShown_) {
         placeWhenShown_ = false;
-        if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
+        if (placedOver()) centreOver(*placedOver(), false);
     }
     Form::showEvent(event);
 }
 
-void AddressBookWindow::onQueryUnload() {
+void AddressBookWindow::onUnload() {
     // A book nothing changed in, whose file still holds it as the writer would write it, is left
     // as it is: rewriting a full book costs a second and a copy of it in memory.
     if (loadedAsWritten_ > 0 &&
@@ -468,7 +468,7 @@ void AddressBookWindow::moveSelected(int offset) {
 void AddressBookWindow::chooseEntry() {
     const QTreeWidgetItem* item = selectedEntry();
     if (!item) return;
-    if (MainWindow* main = Form::loaded<MainWindow>()) main->recipientBox->setText(item->text(1));
+    Q_EMIT addressChosen(item->text(1));
     unload();
 }
 

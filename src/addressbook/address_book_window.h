@@ -21,7 +21,7 @@ std::pair<float, float> addressColumnWidths(int listWidthTwips);
 class AddressBookWindow : public Form {
     Q_OBJECT
 public:
-    AddressBookWindow();
+    explicit AddressBookWindow(QWidget* placedOver = nullptr);
     ~AddressBookWindow() override;
 
     QTreeWidget* addressList;
@@ -49,9 +49,12 @@ public:
     void chooseEntry();
     void closeBook();
 
+Q_SIGNALS:
+    void addressChosen(const QString& address);
+
 protected:
     void onLoad() override;
-    void onQueryUnload() override;
+    void onUnload() override;
     void showEvent(QShowEvent* event) override;
 
 private:

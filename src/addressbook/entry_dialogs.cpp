@@ -46,6 +46,8 @@ EntryDialog::EntryDialog(const QString& caption) {
     addressLabel = makeAutoSizeLabel(QStringLiteral("アドレス："), 240, 600, this);
     addressBox = new DirectInputLineEdit(this);
     addressBox->setGeometry(twips::rect(1080, 600, 2055, 270));
+    nameLabel->setBuddy(nameBox);
+    addressLabel->setBuddy(addressBox);
     omittedNameNote = new QLabel(
         QStringLiteral("名前の入力を省略した場合、名前のところにはアドレスが登録されます。"), this);
     omittedNameNote->setFont(fonts::japanese(8.25));

@@ -4,11 +4,10 @@
 #include "app/app_state.h"
 #include "app/body_file.h"
 #include "app/caption.h"
-#include "app/main_window_links.h"
 #include "app/saving.h"
 #include "app/send_request.h"
 #include "counter/body_edit.h"
-#include "platform/app_dir.h"
+#include "platform/accessible_names.h"
 #include "platform/buttons.h"
 #include "platform/design_colours.h"
 #include "platform/direct_input_line_edit.h"
@@ -16,16 +15,16 @@
 #include "platform/figure_box.h"
 #include "platform/first_paint.h"
 #include "platform/fonts.h"
+#include "platform/form.h"
 #include "platform/input_guard.h"
 #include "platform/labels.h"
+#include "platform/object_names.h"
 #include "platform/readable_copy.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QDir>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -34,7 +33,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -52,53 +50,23 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-// The main window is the program's window, not a dialog, to screen readers too.
-QAccessibleInterface* accessibleMainWindow(const QString& key, QObject* object) {
-    if (key == QLatin1String("MainWindow") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    return nullptr;
-}
-
-Form* openLink(const std::function<Form*()>& link) {
-    return link ? link() : nullptr;
-}
-
-void showLinkedModal(const std::function<Form*()>& link) {
-    if (Form* form = openLink(link)) form->showModal();
-}
-
 } // namespace
 
-MainWindowLinks& mainWindowLinks() {
-    static MainWindowLinks links;
-    return links;
-}
-
 MainWindow::MainWindow() {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleMainWindow);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(programTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(false);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
     client = new QWidget(this);
-    layout->addWidget(client);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
 
     buildControls();
     buildMenu();
 
     resize(twips::toPixels(designClientWidth),
-           twips::toPixels(designClientHeight) + menuBar->sizeHint().height());
+           twips::toPixels(designClientHeight) + menuBar()->sizeHint().height());
 }
 
 void MainWindow::buildControls() {
@@ -169,10 +137,28 @@ void MainWindow::buildControls() {
     connect(recipientBox, &DirectInputLineEdit::clicked, this, &MainWindow::pickRecipient);
     connect(bodyBox, &BodyEdit::countUpdated, this, &MainWindow::updateByteCount);
     connect(bodyBox, &BodyEdit::focusEntered, this, &MainWindow::restoreBodyColour);
+
+    nameObjects({
+        {recipientLabel, "recipientLabel"},
+        {recipientBox, "recipientBox"},
+        {sendButton, "sendButton"},
+        {subjectLabel, "subjectLabel"},
+        {subjectBox, "subjectBox"},
+        {topShadowLine, "topShadowLine"},
+        {topHighlightLine, "topHighlightLine"},
+        {middleShadowLine, "middleShadowLine"},
+        {middleHighlightLine, "middleHighlightLine"},
+        {byteCounterCaption, "byteCounterCaption"},
+        {byteCounter, "byteCounter"},
+        {copyButton, "copyButton"},
+        {clearButton, "clearButton"},
+        {exitButton, "exitButton"},
+        {bodyBox, "bodyBox"},
+    });
 }
 
 void MainWindow::buildMenu() {
-    mainMenu = menuBar->addMenu(QStringLiteral("メニュー"));
+    mainMenu = menuBar()->addMenu(QStringLiteral("メニュー"));
     environmentAction = mainMenu->addAction(QStringLiteral("環境設定"));
     mailSettingsAction = mainMenu->addAction(QStringLiteral("メールの設定"));
     addressBookAction = mainMenu->addAction(QStringLiteral("アドレス帳を開く"));
@@ -180,20 +166,33 @@ void MainWindow::buildMenu() {
     logAction->setEnabled(false);
     mainMenu->addSeparator();
     exitAction = mainMenu->addAction(QStringLiteral("終了"));
-    helpMenu = menuBar->addMenu(QStringLiteral("ヘルプ"));
+    helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ"));
     helpAction = helpMenu->addAction(QStringLiteral("ヘルプ"));
     helpMenu->addSeparator();
     aboutAction = helpMenu->addAction(QStringLiteral("バージョン情報"));
 
-    connect(environmentAction, &QAction::triggered, this, &MainWindow::openEnvironmentSettings);
-    connect(mailSettingsAction, &QAction::triggered, this, &MainWindow::openMailSettings);
-    connect(addressBookAction, &QAction::triggered, this, &MainWindow::openAddressBook);
+    connect(environmentAction, &QAction::triggered, this,
+            &MainWindow::environmentSettingsRequested);
+    connect(mailSettingsAction, &QAction::triggered, this, &MainWindow::mailSettingsRequested);
+    connect(addressBookAction, &QAction::triggered, this, &MainWindow::addressBookRequested);
     connect(logAction, &QAction::triggered, this, &MainWindow::showLog);
     connect(exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
-    connect(helpAction, &QAction::triggered, this, &MainWindow::showHelp);
-    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::helpRequested);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::aboutRequested);
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
             &MainWindow::openFirstMenu);
+
+    nameObjects({
+        {mainMenu, "mainMenu"},
+        {environmentAction, "environmentAction"},
+        {mailSettingsAction, "mailSettingsAction"},
+        {addressBookAction, "addressBookAction"},
+        {logAction, "logAction"},
+        {exitAction, "exitAction"},
+        {helpMenu, "helpMenu"},
+        {helpAction, "helpAction"},
+        {aboutAction, "aboutAction"},
+    });
 }
 
 void MainWindow::applyCaption() {
@@ -201,7 +200,14 @@ void MainWindow::applyCaption() {
     setWindowTitle(mainWindowCaption(s.carrier, s.maxCharacters));
 }
 
-void MainWindow::onLoad() {
+void MainWindow::applySettings() {
+    applyCaption();
+    updateByteCount();
+}
+
+void MainWindow::start() {
+    if (started_) return;
+    started_ = true;
     AppState& s = appState();
     setWindowTitle(QString::fromLatin1(programTitle));
     s.maxCharacters = 250;
@@ -223,41 +229,52 @@ void MainWindow::onLoad() {
     firstpaint::afterFirstPaint(this, this, [this] { finishStartUp(); });
 
     if (QFileInfo::exists(s.logPath)) logAction->setEnabled(true);
-    QDir::setCurrent(appdir::path());
-    if (const auto& initialize = mainWindowLinks().initializeMailTransport) initialize();
-    if (const auto& setParameter = mainWindowLinks().setMailTransportParameter)
-        setParameter(0, 8192, 32796);
     applyCaption();
+    accessiblenames::nameControls(this);
     bodyBox->setFocus();
+    Q_EMIT started();
 }
 
 void MainWindow::finishStartUp() {
-    if (!Form::loadedForms().contains(this)) return; // unloaded already
-    if (Form* book = openLink(mainWindowLinks().addressBookWindow)) book->load();
+    if (startUpFinished_) return;
     startUpFinished_ = true;
+    Q_EMIT addressBookNeeded();
     // Files that exist but could not be read are named once, and left alone at the close. The
     // boxes wait for the event loop, so that a quit signal meanwhile finds the program running.
     reportUnreadableFiles();
 }
 
-void MainWindow::onUnload() {
+void MainWindow::closeEvent(QCloseEvent* event) {
+    shutDown();
+    event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (pressFocusedButton(*this, *event)) return;
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
     const AppState& s = appState();
     // Shut down before the first frame: the book is still read and saved, and unreadable files
     // named, as when the start-up had run.
-    if (!startUpFinished_) finishStartUp();
+    finishStartUp();
     // Text still being composed is part of what the user typed.
     inputguard::commitPendingPreedit();
     writeSettings();
     saveOrReport(s.bodyPath, bodyFileContent(bodyBox->text()));
     // Every other window still loaded goes too, in load order.
-    for (Form* form : Form::loadedForms())
-        if (form != this) form->unload();
+    Form::unloadAll();
     readablecopy::removeAll();
+    hide();
+    Q_EMIT closed();
 }
 
 void MainWindow::updateMinimumSize() {
     // The minimum is an outer size: wait until the window system has put its frame around us.
-    const QSize extra = frameExtra();
+    const QSize extra = outerframe::extra(*this);
     if (extra.isNull()) return;
     setMinimumSize(minimumClientSize(extra));
 }
@@ -284,7 +301,10 @@ bool MainWindow::event(QEvent* e) {
     default:
         break;
     }
-    return Form::event(e);
+    const QEvent::Type type = e->type();
+    const bool handled = QMainWindow::event(e);
+    if (framing_.justFramed(*this, type)) onFramed();
+    return handled;
 }
 
 void MainWindow::readSettings() {
@@ -297,19 +317,22 @@ void MainWindow::readSettings() {
     const auto storedWidth = stored->value(&WindowItems::width);
     const auto subject = stored->value(&WindowItems::subject);
     // Position and size first, so they become the normal placement; the state follows.
-    const int top = settingsfile::clampEdge(storedTop.value_or(twipsTop()), twips::screenHeight());
+    const int top =
+        settingsfile::clampEdge(storedTop.value_or(outerframe::top(*this)), twips::screenHeight());
     const int left =
-        settingsfile::clampEdge(storedLeft.value_or(twipsLeft()), twips::screenWidth());
-    if (storedTop || storedLeft || top != twipsTop() || left != twipsLeft()) moveTwips(left, top);
+        settingsfile::clampEdge(storedLeft.value_or(outerframe::left(*this)), twips::screenWidth());
+    if (storedTop || storedLeft || top != outerframe::top(*this) || left != outerframe::left(*this))
+        outerframe::move(*this, left, top);
     // A hand-edited size still gives a window that fits on the desktop and can be seen.
     const QSize available = QGuiApplication::primaryScreen()->availableVirtualSize();
-    const int height = settingsfile::boundSize(storedHeight.value_or(twipsHeight()), minHeightTwips,
-                                               twips::fromPixels(available.height()));
-    const int width = settingsfile::boundSize(storedWidth.value_or(twipsWidth()), minWidthTwips,
-                                              twips::fromPixels(available.width()));
+    const int height =
+        settingsfile::boundSize(storedHeight.value_or(outerframe::height(*this)), minHeightTwips,
+                                twips::fromPixels(available.height()));
+    const int width = settingsfile::boundSize(storedWidth.value_or(outerframe::width(*this)),
+                                              minWidthTwips, twips::fromPixels(available.width()));
     if (storedHeight || storedWidth) {
-        setTwipsHeight(height);
-        setTwipsWidth(width);
+        outerframe::setHeight(*this, height);
+        outerframe::setWidth(*this, width);
         outerSizeDue_ = QSize(width, height);
     }
     const int state = settingsfile::windowStateOf(stored->value(&WindowItems::windowState));
@@ -338,7 +361,9 @@ void MainWindow::writeSettings() {
 }
 
 settingsfile::Placement MainWindow::normalPlacement() const {
-    if (!(windowState() & notNormal)) return {twipsTop(), twipsLeft(), twipsHeight(), twipsWidth()};
+    if (!(windowState() & notNormal))
+        return {outerframe::top(*this), outerframe::left(*this), outerframe::height(*this),
+                outerframe::width(*this)};
     if (unseenPlacement_) return *unseenPlacement_;
     QRect normal = normalGeometry();
     if (!normal.isValid()) normal = geometry();
@@ -349,7 +374,7 @@ settingsfile::Placement MainWindow::normalPlacement() const {
 
 void MainWindow::settleNormalFrame() {
     if (!isVisible() || (windowState() & notNormal)) return;
-    const QSize extra = frameExtra();
+    const QSize extra = outerframe::extra(*this);
     if (extra.isNull()) return;
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
@@ -365,12 +390,17 @@ void MainWindow::settleNormalFrame() {
 void MainWindow::onFramed() {
     updateMinimumSize();
     settleNormalFrame();
-    onResize();
+    fitToClientArea();
 }
 
-void MainWindow::onResize() {
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (started_) fitToClientArea();
+}
+
+void MainWindow::fitToClientArea() {
     if (isMinimized()) return;
-    const QSize extra = frameExtra();
+    const QSize extra = outerframe::extra(*this);
     if (extra.isNull()) return;
     const QSize minimum = minimumClientSize(extra);
     if (width() < minimum.width() || height() < minimum.height())
@@ -394,7 +424,7 @@ void MainWindow::requestSend() {
     s.sendTo = recipientBox->text();
     s.subject = subjectBox->text();
     s.message = bodyBox->text();
-    if (Form* sendWindow = openLink(mainWindowLinks().sendWindow)) sendWindow->showModeless();
+    Q_EMIT sendRequested();
 }
 
 void MainWindow::setRecipient(const QString& address) {
@@ -419,12 +449,12 @@ void MainWindow::clearBody() {
 }
 
 void MainWindow::exitProgram() {
-    unload();
+    close();
 }
 
 void MainWindow::pickRecipient() {
     if (!recipientBox->text().isEmpty()) return;
-    showLinkedModal(mainWindowLinks().addressBookWindow);
+    Q_EMIT addressBookRequested();
 }
 
 void MainWindow::updateByteCount() {
@@ -435,28 +465,11 @@ void MainWindow::restoreBodyColour() {
     setTextColour(bodyBox, QColor(0, 0, 0));
 }
 
-void MainWindow::openEnvironmentSettings() {
-    showLinkedModal(mainWindowLinks().environmentDialog);
-}
-void MainWindow::openMailSettings() {
-    showLinkedModal(mainWindowLinks().mailSettingsDialog);
-}
-void MainWindow::openAddressBook() {
-    showLinkedModal(mainWindowLinks().addressBookWindow);
-}
 void MainWindow::showLog() {
     // The log stays in code page 932; the desktop's editor reads UTF-8.
     if (const auto copy = readablecopy::make(appState().logPath)) ui::openInEditor(*copy);
 }
 
-void MainWindow::showHelp() {
-    if (const auto& openHelp = mainWindowLinks().openHelp) openHelp();
-}
-
-void MainWindow::showAbout() {
-    showLinkedModal(mainWindowLinks().aboutBox);
-}
-
 void MainWindow::openFirstMenu() {
-    menuBar->setActiveAction(mainMenu->menuAction());
+    menuBar()->setActiveAction(mainMenu->menuAction());
 }

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "app/settings_file.h"
-#include "platform/form.h"
+#include "platform/outer_frame.h"
 
+#include <QMainWindow>
 #include <QMargins>
 #include <QSize>
 #include <optional>
@@ -17,14 +18,58 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
 class QPushButton;
 
-class MainWindow : public Form {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow();
 
+    // Reads the settings and the unsent body; the rest of the start-up follows the first frame.
+    void start();
+
+    // Sets the caption from the chosen limit.
+    void applyCaption();
+
+    // Whether the start-up that waits for the first frame is done: the address book loaded and
+    // any unreadable file named.
+    bool isStartUpFinished() const { return startUpFinished_; }
+
+    // The minimum outer size, in twips.
+    static constexpr int minWidthTwips = 6390;
+    static constexpr int minHeightTwips = 2360;
+
+public Q_SLOTS:
+    // What other windows tell the main window, connected by whoever opens them.
+    void setRecipient(const QString& address);
+    void showLogAvailable();
+    // The settings changed: the caption, the body's limit and the count follow.
+    void applySettings();
+
+Q_SIGNALS:
+    // 送信 passed the main window's checks: the send window takes it from here.
+    void sendRequested();
+    // The commands that open another window; whoever made the main window opens it.
+    void environmentSettingsRequested();
+    void mailSettingsRequested();
+    void addressBookRequested();
+    void helpRequested();
+    void aboutRequested();
+    // start() has read the files: what the program sets up beside the window may begin.
+    void started();
+    // The address book is wanted loaded now, though not shown: its file is read at start-up and
+    // saved at the close.
+    void addressBookNeeded();
+    // The shut-down's save steps are done and the window is gone.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
     QWidget* client;
     QLabel* recipientLabel;
     DirectInputLineEdit* recipientBox;
@@ -42,7 +87,6 @@ public:
     QPushButton* exitButton;
     BodyEdit* bodyBox;
 
-    QMenuBar* menuBar;
     QMenu* mainMenu;
     QAction* environmentAction;
     QAction* mailSettingsAction;
@@ -52,21 +96,6 @@ public:
     QMenu* helpMenu;
     QAction* helpAction;
     QAction* aboutAction;
-
-    // Sets the caption from the chosen limit.
-    void applyCaption();
-
-    // What other windows tell the main window, connected by whoever opens them.
-    void setRecipient(const QString& address);
-    void showLogAvailable();
-
-    // Whether the start-up that waits for the first frame is done: the address book loaded and
-    // any unreadable file named.
-    bool isStartUpFinished() const { return startUpFinished_; }
-
-    // The minimum outer size, in twips.
-    static constexpr int minWidthTwips = 6390;
-    static constexpr int minHeightTwips = 2360;
 
     void requestSend();
     void copyBody();
@@ -79,20 +108,14 @@ public:
     void openMailSettings();
     void openAddressBook();
     void showLog();
-    void showHelp();
-    void showAbout();
     // F10: the menu bar's first menu opens.
     void openFirstMenu();
 
-protected:
-    void onLoad() override;
-    void onUnload() override;
-    void onResize() override;
-    void onFramed() override;
-    bool event(QEvent* event) override;
-
-private:
+    // The shut-down's save steps, once, whatever closes the window.
+    void shutDown();
     void finishStartUp();
+    void onFramed();
+    void fitToClientArea();
     void buildControls();
     void buildMenu();
     void updateMinimumSize();
@@ -105,7 +128,10 @@ private:
     // Runs whenever the window may have been framed, moved or resized in its normal state.
     void settleNormalFrame();
 
+    bool started_ = false;
     bool startUpFinished_ = false;
+    bool shutDown_ = false;
+    outerframe::FramingWatch framing_;
     // The stored outer size, in twips, until the frame is known and the client can be sized.
     std::optional<QSize> outerSizeDue_;
     // The stored normal placement of a window opened minimised or maximised, until it has been

@@ -25,10 +25,6 @@ std::optional<QByteArray> readKeptFile(const QString& path) {
     return bytes;
 }
 
-QStringList unreadableFiles() {
-    return unreadable().paths;
-}
-
 void clearUnreadableFiles() {
     unreadable() = {};
 }

@@ -3,15 +3,11 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 // The file's bytes, or nothing when it is missing or cannot be read. A file that exists but
 // cannot be read is remembered: saveOrReport leaves it alone for the rest of the run.
 std::optional<QByteArray> readKeptFile(const QString& path);
-
-// The files found unreadable so far, in the order they were read.
-QStringList unreadableFiles();
 
 // Forgets them (a new run in tests).
 void clearUnreadableFiles();

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <limits>
 
 namespace accessiblenames {
 namespace {
@@ -20,26 +19,11 @@ QString plain(QString caption) {
     return caption.trimmed();
 }
 
-// The label whose text describes a box: on the same row to the left, else just above.
-QLabel* labelFor(QWidget* box, const QList<QLabel*>& labels) {
-    const QRect b = box->geometry();
-    QLabel* best = nullptr;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (QLabel* label : labels) {
-        if (label->parentWidget() != box->parentWidget() || label->text().isEmpty()) continue;
-        const QRect l = label->geometry();
-        const bool sameRow = l.center().y() >= b.top() - 4 && l.center().y() <= b.bottom() + 4;
-        int distance = std::numeric_limits<int>::max();
-        if (sameRow && l.right() <= b.left() + 4)
-            distance = b.left() - l.right();
-        else if (l.bottom() <= b.top() + 4 && l.left() <= b.right() && l.right() >= b.left() - 40)
-            distance = 1000 + (b.top() - l.bottom());
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = label;
-        }
-    }
-    return bestDistance < 1200 ? best : nullptr;
+// The label that describes a box: the one whose buddy it is.
+QLabel* labelFor(const QWidget* box, const QList<QLabel*>& labels) {
+    for (QLabel* label : labels)
+        if (label->buddy() == box && !label->text().isEmpty()) return label;
+    return nullptr;
 }
 
 } // namespace
@@ -58,7 +42,6 @@ void nameControls(QWidget* root) {
             if (label->text().isEmpty() && !label->pixmap().isNull())
                 w->setAccessibleName(QGuiApplication::applicationDisplayName());
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractScrollArea*>(w)) {
-            if (qobject_cast<QLineEdit*>(w->parentWidget())) continue;
             if (QLabel* label = labelFor(w, labels)) {
                 QString name = plain(label->text());
                 while (name.endsWith(u'：') || name.endsWith(u':'))

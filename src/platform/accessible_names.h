@@ -6,8 +6,8 @@ class QWidget;
 namespace accessiblenames {
 
 // Names every control under root that has no name yet: a button, check box or option by its
-// caption, a frame by its title, a text box or list by the label that stands to its left on the
-// same row (or just above it) and a picture by the program's name. A label with a text needs no
+// caption, a frame by its title, a text box or list by the label whose buddy it is (without the
+// colon that ends the label) and a picture by the program's name. A label with a text needs no
 // name: screen readers read its text as it stands.
 void nameControls(QWidget* root);
 

@@ -12,7 +12,6 @@ public:
 
     // The font the figure is drawn in while it fits; a longer figure gets a smaller size of it.
     void setDesignFont(const QFont& font);
-    QFont designFont() const { return designFont_; }
 
     // Shows a new figure and tells screen readers about the change.
     void setFigure(const QString& figure);

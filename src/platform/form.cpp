@@ -1,7 +1,8 @@
-// The form runtime shared by every window of the program.
+// The dialogs' shared life cycle and placement.
 #include "platform/form.h"
 
 #include "platform/accessible_names.h"
+#include "platform/buttons.h"
 #include "platform/icon.h"
 #include "platform/twips.h"
 
@@ -19,8 +20,8 @@ QList<QPointer<Form>>& registry() {
 
 } // namespace
 
-Form::Form(QWidget* parent)
-    : QDialog(parent) {
+Form::Form(QWidget* placedOver)
+    : placedOver_(placedOver) {
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
@@ -54,7 +55,6 @@ void Form::showModeless() {
 void Form::unload() {
     if (unloading_ || !loaded_) return;
     unloading_ = true;
-    onQueryUnload();
     onUnload();
     registry().removeAll(QPointer<Form>(this));
     if (inModal_) done(QDialog::Rejected);
@@ -74,17 +74,8 @@ void Form::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // Enter presses the button that has the focus, as Space does; a button that is not a
-    // dialog's own answers no Enter by itself. Elsewhere the default button keeps Enter.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        auto* button = qobject_cast<QPushButton*>(focusWidget());
-        if (button && button->isEnabled() && button->isVisible()) {
-            button->click();
-            event->accept();
-            return;
-        }
-    }
+    // Elsewhere than on a button the default button keeps Enter.
+    if (pressFocusedButton(*this, *event)) return;
     QDialog::keyPressEvent(event);
 }
 
@@ -99,53 +90,46 @@ void Form::resizeEvent(QResizeEvent* event) {
 }
 
 QSize Form::frameExtra() const {
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    return {frame.width() - inner.width(), frame.height() - inner.height()};
+    return outerframe::extra(*this);
 }
 
 int Form::twipsLeft() const {
-    return twips::fromPixels(frameGeometry().x());
+    return outerframe::left(*this);
 }
 int Form::twipsTop() const {
-    return twips::fromPixels(frameGeometry().y());
+    return outerframe::top(*this);
 }
 int Form::twipsWidth() const {
-    return twips::fromPixels(frameGeometry().width());
+    return outerframe::width(*this);
 }
 int Form::twipsHeight() const {
-    return twips::fromPixels(frameGeometry().height());
+    return outerframe::height(*this);
 }
 
-void Form::setTwipsLeft(int value) {
-    move(twips::toPixels(value), frameGeometry().y());
-}
-void Form::setTwipsTop(int value) {
-    move(frameGeometry().x(), twips::toPixels(value));
-}
 void Form::moveTwips(int left, int top) {
-    move(twips::toPixels(left), twips::toPixels(top));
+    outerframe::move(*this, left, top);
 }
 
 void Form::setTwipsWidth(int value) {
-    resize(qMax(0, twips::toPixels(value) - frameExtra().width()), height());
+    outerframe::setWidth(*this, value);
 }
 
 void Form::setTwipsHeight(int value) {
-    resize(width(), qMax(0, twips::toPixels(value) - frameExtra().height()));
+    outerframe::setHeight(*this, value);
 }
 
 void Form::placeAgainst(const Anchor& a) {
-    // Single-precision halves, as the placement has always been computed.
+    // Halves in single precision, rounded to the nearest twip: a window whose outer size is odd
+    // in twips lands where it always has, to the twip, against windows placed by earlier runs.
     const float top = a.vertically ? a.top + a.height / 2.0f - twipsHeight() / 2.0f : float(a.top);
     const float left = a.left + a.width / 2.0f - twipsWidth() / 2.0f;
     moveTwips(int(std::lround(left)), int(std::lround(top)));
     if (!frameExtra().isNull()) anchor_.reset();
 }
 
-void Form::centreOver(const Form& parent, bool vertically) {
-    anchor_ = Anchor{parent.twipsLeft(), parent.twipsTop(), parent.twipsWidth(),
-                     parent.twipsHeight(), vertically};
+void Form::centreOver(const QWidget& parent, bool vertically) {
+    anchor_ = Anchor{outerframe::left(parent), outerframe::top(parent), outerframe::width(parent),
+                     outerframe::height(parent), vertically};
     placeAgainst(*anchor_);
 }
 
@@ -156,16 +140,10 @@ void Form::centreOnScreen() {
 
 bool Form::event(QEvent* e) {
     const QEvent::Type type = e->type();
-    // A window manager may frame the window after it is shown and send no move or resize for
-    // it; the first paint then is the first moment the frame is surely known.
-    const bool mayBeFramed = type == QEvent::Show || type == QEvent::Move ||
-                             type == QEvent::Resize || type == QEvent::Paint ||
-                             type == QEvent::UpdateRequest;
-    // Read nothing of this object after the base class has handled any other event: a
-    // deferred delete ends it there.
+    // Read nothing of this object after the base class has handled an event that may end it
+    // (a deferred delete): the watch looks at the type first.
     const bool handled = QDialog::event(e);
-    if (mayBeFramed && !framed_ && isVisible() && !frameExtra().isNull()) {
-        framed_ = true;
+    if (framing_.justFramed(*this, type)) {
         if (anchor_) {
             const Anchor anchor = *anchor_;
             anchor_.reset();
@@ -190,6 +168,17 @@ void Form::makeFixedDialog(const QString& caption, int clientWidthTwips, int cli
 
 void Form::setClientSizeTwips(int w, int h) {
     resize(twips::toPixels(w), twips::toPixels(h));
+}
+
+void Form::unloadModalDialogs() {
+    const QList<Form*> forms = loadedForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if ((*it)->isModal() && (*it)->isVisible()) (*it)->unload();
+}
+
+void Form::unloadAll() {
+    for (Form* form : loadedForms())
+        form->unload();
 }
 
 QList<Form*> Form::loadedForms() {

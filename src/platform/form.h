@@ -1,6 +1,8 @@
-// The form runtime: windows with Load, QueryUnload, Unload and Resize, a registry of loaded
-// windows, modal and modeless showing, and outer geometry in twips.
+// Form, the base of the program's dialogs: set up once before they are first shown, shown modal
+// or modeless, closed through one hook, and placed by their outer frame in twips.
 #pragma once
+
+#include "platform/outer_frame.h"
 
 #include <QDialog>
 #include <QList>
@@ -12,35 +14,39 @@
 class Form : public QDialog {
     Q_OBJECT
 public:
-    explicit Form(QWidget* parent = nullptr);
+    // placedOver is the window this one is centred over, when it has one. It is not a Qt parent:
+    // each window of the program is a top-level window of its own.
+    explicit Form(QWidget* placedOver = nullptr);
     ~Form() override;
 
     // Runs Load once; a loaded window stays hidden until shown.
     void load();
-    bool isLoaded() const { return loaded_; }
+    // Loaded and not yet unloaded.
+    bool isLoaded() const { return loaded_ && !unloading_; }
 
     // Loads when needed, then runs the window modal; returns once it has been hidden or unloaded.
     void showModal();
     // Loads when needed, then shows the window and returns at once.
     void showModeless();
 
-    // Raises QueryUnload and Unload, hides the window and deletes it. Runs once.
+    // Runs onUnload, hides the window and deletes it. Runs once.
     void unload();
+
+    // The window this one is centred over, if it still exists.
+    QWidget* placedOver() const { return placedOver_; }
 
     // Outer frame geometry in twips.
     int twipsLeft() const;
     int twipsTop() const;
     int twipsWidth() const;
     int twipsHeight() const;
-    void setTwipsLeft(int twips);
-    void setTwipsTop(int twips);
     void setTwipsWidth(int twips);
     void setTwipsHeight(int twips);
     void moveTwips(int left, int top);
 
     // Placement over a parent, from outer sizes in twips: centred across it, and also centred
     // down it when vertically is true (otherwise the two top edges are level).
-    void centreOver(const Form& parent, bool vertically = true);
+    void centreOver(const QWidget& parent, bool vertically = true);
     // Centred on the screen.
     void centreOnScreen();
 
@@ -55,17 +61,18 @@ public:
     // The button that Escape presses; without one Escape does nothing.
     void setCancelButton(QPushButton* button) { cancelButton_ = button; }
 
-    // Windows loaded now, in load order.
-    static QList<Form*> loadedForms();
+    // The shut-down's two steps: the modal dialogs that are open are closed, newest first, so
+    // that the rest of the shut-down runs on the outermost event loop; then every dialog still
+    // loaded is unloaded, in load order.
+    static void unloadModalDialogs();
+    static void unloadAll();
 
-    // The loaded window of a class, if any.
+    // TEMPORARY while the windows move to signals.
     template <typename T> static T* loaded() {
         for (Form* f : loadedForms())
             if (auto* t = qobject_cast<T*>(f)) return t;
         return nullptr;
     }
-
-    // The loaded window of a class, or a fresh one when none is loaded.
     template <typename T> static T* loadedOrNew() {
         if (T* t = loaded<T>()) return t;
         return new T;
@@ -76,7 +83,7 @@ Q_SIGNALS:
 
 protected:
     virtual void onLoad() {}
-    virtual void onQueryUnload() {}
+    // Once, as the window goes, whatever closes it.
     virtual void onUnload() {}
     virtual void onResize() {}
     // Once, when the window system has first put its frame around the shown window: only then
@@ -94,6 +101,8 @@ protected:
     QSize frameExtra() const;
 
 private:
+    static QList<Form*> loadedForms();
+
     struct Anchor {
         int left, top, width, height; // the parent's outer geometry, or the screen's
         bool vertically;
@@ -103,7 +112,8 @@ private:
     // Placement uses the outer size, which is known only once the window system has framed the
     // window; until then it is redone against the same anchor when the frame appears.
     std::optional<Anchor> anchor_;
-    bool framed_ = false;
+    outerframe::FramingWatch framing_;
+    QPointer<QWidget> placedOver_;
     bool loaded_ = false;
     bool unloading_ = false;
     bool inModal_ = false;

@@ -1,12 +1,10 @@
 // Building and appending send log records.
 #include "send/send_log.h"
 
-#include "app/main_window.h"
 #include "platform/codepage.h"
 #include "platform/text_file.h"
 #include "platform/ui_services.h"
 
-#include <QAction>
 #include <QDir>
 
 QString generalDateTime(const QDateTime& time, const QLocale& locale) {
@@ -54,6 +52,5 @@ bool appendSendLog(const AppState& s) {
         ui::errorBox(logFailureMessage(s.logPath));
         return false;
     }
-    if (MainWindow* main = Form::loaded<MainWindow>()) main->logAction->setEnabled(true);
     return true;
 }

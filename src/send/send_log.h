@@ -14,8 +14,8 @@ QString generalDateTime(const QDateTime& time, const QLocale& locale = QLocale::
 // CR LF.
 QString sendLogRecord(const AppState& state, const QString& dateText);
 
-// Appends the record now, in code page 932, and enables the main window's log entry. When the
-// file cannot be written an error box names it and the entry is left as it was.
+// Appends the record now, in code page 932. When the file cannot be written an error box names
+// it and false is returned.
 bool appendSendLog(const AppState& state);
 
 // The error box's text for a log that could not be written.

@@ -3,7 +3,6 @@
 
 #include "app/app_state.h"
 #include "app/mail_login.h"
-#include "app/main_window.h"
 #include "platform/app_dir.h"
 #include "platform/codepage.h"
 #include "platform/icon.h"
@@ -29,7 +28,8 @@ QString sendHeaderBlock(const QString& name, const QString& address) {
         .arg(name, address);
 }
 
-SendWindow::SendWindow() {
+SendWindow::SendWindow(QWidget* placedOver)
+    : Form(placedOver) {
     setObjectName(QStringLiteral("SendWindow"));
     // Fixed border, a caption and nothing else: no close box, no system menu.
     makeFixedDialog(QStringLiteral("Korinto - 送信"), 2925, 750, false);
@@ -57,7 +57,7 @@ SendWindow::SendWindow() {
 }
 
 void SendWindow::showAndPaint() {
-    MainWindow* main = Form::loaded<MainWindow>();
+    const QWidget* main = placedOver();
     if (main) centreOver(*main, true);
     show();
     // The send blocks the event loop, so the window must be on the screen and painted first.
@@ -106,7 +106,7 @@ void SendWindow::onLoad() {
         body.constData(), header.constData(), nullptr, 1, options);
     login.password.fill('\0');
     if (std::int16_t(result) < 0) showFailure(mailtransport::lastSend().reason);
-    if (s.logOutput) appendSendLog(s);
+    if (s.logOutput && appendSendLog(s)) Q_EMIT logWritten();
     closeTimer->start();
 }
 

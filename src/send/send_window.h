@@ -15,7 +15,7 @@ QString sendHeaderBlock(const QString& name, const QString& address);
 class SendWindow : public Form {
     Q_OBJECT
 public:
-    SendWindow();
+    explicit SendWindow(QWidget* placedOver = nullptr);
 
     QLabel* iconImage;
     QLabel* statusLabel;
@@ -23,6 +23,9 @@ public:
     QTimer* closeTimer;
 
     void closeOnTick();
+
+Q_SIGNALS:
+    void logWritten();
 
 protected:
     void onLoad() override;

@@ -2,11 +2,11 @@
 #include "settings/environment_dialog.h"
 
 #include "app/app_state.h"
-#include "app/main_window.h"
 #include "platform/conversions.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
+#include "platform/object_names.h"
 #include "platform/option_group.h"
 #include "platform/twips.h"
 
@@ -97,7 +97,8 @@ std::optional<std::int16_t> acceptedCustomFigure(const QString& text) {
     return figure;
 }
 
-EnvironmentDialog::EnvironmentDialog() {
+EnvironmentDialog::EnvironmentDialog(QWidget* placedOver)
+    : Form(placedOver) {
     setObjectName(QStringLiteral("EnvironmentDialog"));
     makeFixedDialog(QStringLiteral("Korinto - 環境設定"), clientWidth, clientHeight);
 
@@ -212,6 +213,37 @@ EnvironmentDialog::EnvironmentDialog() {
             &EnvironmentDialog::updateCustomByteLabel);
     connect(okButton, &QPushButton::clicked, this, &EnvironmentDialog::storeAndClose);
     connect(cancelButton, &QPushButton::clicked, this, &EnvironmentDialog::cancel);
+
+    nameObjects({
+        {limitGroup, "limitGroup"},
+        {noLimitOption, "noLimitOption"},
+        {customLimitOption, "customLimitOption"},
+        {customFigureBox, "customFigureBox"},
+        {customByteLabel, "customByteLabel"},
+        {iModeOption, "iModeOption"},
+        {jPhoneOption, "jPhoneOption"},
+        {tuKaOption, "tuKaOption"},
+        {cdmaOneOption, "cdmaOneOption"},
+        {hOption, "hOption"},
+        {docomoPhsOption, "docomoPhsOption"},
+        {astelOption, "astelOption"},
+        {jSkyOption, "jSkyOption"},
+        {lineBreakGroup, "lineBreakGroup"},
+        {lineBreakNote, "lineBreakNote"},
+        {lineBreaksIgnoredOption, "lineBreaksIgnoredOption"},
+        {lineBreaksCountedOption, "lineBreaksCountedOption"},
+        {logGroup, "logGroup"},
+        {logNote, "logNote"},
+        {keepLogOption, "keepLogOption"},
+        {noLogOption, "noLogOption"},
+        {logContentGroup, "logContentGroup"},
+        {logDateCheck, "logDateCheck"},
+        {logAddressCheck, "logAddressCheck"},
+        {logSubjectCheck, "logSubjectCheck"},
+        {logMessageCheck, "logMessageCheck"},
+        {okButton, "okButton"},
+        {cancelButton, "cancelButton"},
+    });
 }
 
 QRadioButton* EnvironmentDialog::presetOption(int index) const {
@@ -221,7 +253,7 @@ QRadioButton* EnvironmentDialog::presetOption(int index) const {
 }
 
 void EnvironmentDialog::onLoad() {
-    if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, false);
+    if (placedOver()) centreOver(*placedOver(), false);
 
     // An option selected from code runs its click, even one already selected by design.
     const AppState& s = appState();
@@ -317,10 +349,7 @@ void EnvironmentDialog::storeAndClose() {
         s.logMessage = keptFlag(s.logMessage);
     }
 
-    if (MainWindow* main = Form::loaded<MainWindow>()) {
-        main->applyCaption();
-        main->updateByteCount();
-    }
+    Q_EMIT settingsChanged();
     unload();
 }
 

@@ -18,8 +18,25 @@ class QRadioButton;
 class EnvironmentDialog : public Form {
     Q_OBJECT
 public:
-    EnvironmentDialog();
+    explicit EnvironmentDialog(QWidget* placedOver = nullptr);
 
+    // noLimitOption's click, which every carrier preset shares.
+    void lockCustomFigure();
+    void unlockCustomFigure();
+    void enableLogContent();
+    void disableLogContent();
+    void updateCustomByteLabel();
+    void storeAndClose();
+    void cancel();
+
+Q_SIGNALS:
+    // OK stored new settings.
+    void settingsChanged();
+
+protected:
+    void onLoad() override;
+
+private:
     QGroupBox* limitGroup;
     QRadioButton* noLimitOption;
     QRadioButton* customLimitOption;
@@ -49,19 +66,6 @@ public:
     QPushButton* okButton;
     QPushButton* cancelButton;
 
-    // noLimitOption's click, which every carrier preset shares.
-    void lockCustomFigure();
-    void unlockCustomFigure();
-    void enableLogContent();
-    void disableLogContent();
-    void updateCustomByteLabel();
-    void storeAndClose();
-    void cancel();
-
-protected:
-    void onLoad() override;
-
-private:
     QRadioButton* presetOption(int index) const;
 };
 

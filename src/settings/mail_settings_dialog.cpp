@@ -3,10 +3,10 @@
 
 #include "app/app_state.h"
 #include "app/mail_login.h"
-#include "app/main_window.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/icon.h"
 #include "platform/labels.h"
+#include "platform/object_names.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -34,7 +34,8 @@ QLabel* makeNote(const QString& caption, QRect geometry, QWidget* parent) {
 
 } // namespace
 
-MailSettingsDialog::MailSettingsDialog() {
+MailSettingsDialog::MailSettingsDialog(QWidget* placedOver)
+    : Form(placedOver) {
     setObjectName(QStringLiteral("MailSettingsDialog"));
     makeFixedDialog(QStringLiteral("Korinto - メールの設定"), clientWidth, clientHeight);
 
@@ -51,6 +52,9 @@ MailSettingsDialog::MailSettingsDialog() {
     nameLabel = makeAutoSizeLabel(QStringLiteral("あなたの名前："), 120, 1920, this);
     nameBox = new QLineEdit(this);
     nameBox->setGeometry(twips::rect(1320, 1920, 2175, 270));
+    serverLabel->setBuddy(serverBox);
+    addressLabel->setBuddy(addressBox);
+    nameLabel->setBuddy(nameBox);
     nameNote = makeNote(QStringLiteral("メールを送った相手の発信者の欄に表示されます。"),
                         twips::rect(360, 2280, 2775, 375), this);
     loginCheck = new QCheckBox(QStringLiteral("SMTP認証を使う"), this);
@@ -58,12 +62,12 @@ MailSettingsDialog::MailSettingsDialog() {
     userLabel = makeAutoSizeLabel(QStringLiteral("ユーザー名"), 360, 3165, this);
     userBox = new DirectInputLineEdit(this);
     userBox->setGeometry(twips::rect(1320, 3120, 2175, 270));
-    userBox->setAccessibleName(userLabel->text());
+    userLabel->setBuddy(userBox);
     passwordLabel = makeAutoSizeLabel(QStringLiteral("パスワード"), 360, 3525, this);
     passwordBox = new DirectInputLineEdit(this);
     passwordBox->setGeometry(twips::rect(1320, 3480, 2175, 270));
     passwordBox->setEchoMode(QLineEdit::Password);
-    passwordBox->setAccessibleName(passwordLabel->text());
+    passwordLabel->setBuddy(passwordBox);
     storeNote = makeNote(QStringLiteral("鍵の保管庫がなく、今回だけ覚えます。"),
                          twips::rect(120, 3840, 3375, 180), this);
     storeNote->hide();
@@ -90,10 +94,29 @@ MailSettingsDialog::MailSettingsDialog() {
     connect(passwordBox, &QLineEdit::textEdited, this, touched);
     connect(okButton, &QPushButton::clicked, this, &MailSettingsDialog::storeAndClose);
     connect(cancelButton, &QPushButton::clicked, this, &MailSettingsDialog::cancel);
+
+    nameObjects({
+        {serverLabel, "serverLabel"},
+        {serverBox, "serverBox"},
+        {serverNote, "serverNote"},
+        {addressLabel, "addressLabel"},
+        {addressBox, "addressBox"},
+        {nameLabel, "nameLabel"},
+        {nameBox, "nameBox"},
+        {nameNote, "nameNote"},
+        {loginCheck, "loginCheck"},
+        {userLabel, "userLabel"},
+        {userBox, "userBox"},
+        {passwordLabel, "passwordLabel"},
+        {passwordBox, "passwordBox"},
+        {storeNote, "storeNote"},
+        {okButton, "okButton"},
+        {cancelButton, "cancelButton"},
+    });
 }
 
 void MailSettingsDialog::onLoad() {
-    if (const MainWindow* main = Form::loaded<MainWindow>()) centreOver(*main, true);
+    if (placedOver()) centreOver(*placedOver(), true);
     const AppState& s = appState();
     serverBox->setText(s.smtpServer);
     addressBox->setText(s.mailAddress);

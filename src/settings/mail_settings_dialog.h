@@ -13,8 +13,16 @@ class QPushButton;
 class MailSettingsDialog : public Form {
     Q_OBJECT
 public:
-    MailSettingsDialog();
+    explicit MailSettingsDialog(QWidget* placedOver = nullptr);
 
+    void storeAndClose();
+    void cancel();
+    void enableLoginBoxes();
+
+protected:
+    void onLoad() override;
+
+private:
     QLabel* serverLabel;
     DirectInputLineEdit* serverBox;
     QLabel* serverNote;
@@ -33,14 +41,6 @@ public:
     QPushButton* okButton;
     QPushButton* cancelButton;
 
-    void storeAndClose();
-    void cancel();
-    void enableLoginBoxes();
-
-protected:
-    void onLoad() override;
-
-private:
     bool loginTouched = false; // the user changed the login controls
     bool loginKnown = false;   // the store has answered
 };

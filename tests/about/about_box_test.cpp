@@ -5,6 +5,7 @@
 #include "counter/body_edit.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
+#include "program.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -25,35 +26,45 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheDesignLayout) {
     auto* box = new AboutBox;
     box->load();
     EXPECT_EQ(box->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
-    EXPECT_EQ(box->titleLabel->text(), "Korinto");
-    EXPECT_EQ(box->versionLabel->text(), "Ver 3.1");
-    for (QLabel* label : {box->titleLabel, box->versionLabel, box->copyrightLabel, box->emailLabel,
-                          box->urlLabel}) {
+    EXPECT_EQ(control<QLabel>(box, "titleLabel")->text(), "Korinto");
+    EXPECT_EQ(control<QLabel>(box, "versionLabel")->text(), "Ver 3.1");
+    for (QLabel* label : {control<QLabel>(box, "titleLabel"), control<QLabel>(box, "versionLabel"),
+                          control<QLabel>(box, "copyrightLabel"),
+                          control<QLabel>(box, "emailLabel"), control<QLabel>(box, "urlLabel")}) {
         EXPECT_FALSE(label->text().isEmpty());
         // Each label sizes itself to its text, which must not run off the box.
         EXPECT_TRUE(box->rect().contains(label->geometry())) << label->text().toStdString();
     }
-    EXPECT_LE(box->titleLabel->geometry().right(), box->versionLabel->x())
+    EXPECT_LE(control<QLabel>(box, "titleLabel")->geometry().right(),
+              control<QLabel>(box, "versionLabel")->x())
         << "title runs into version";
 
     EXPECT_EQ(box->size(), QSize(twips::toPixels(3735), twips::toPixels(1995)));
     EXPECT_EQ(box->minimumSize(), box->maximumSize()) << "fixed border";
-    EXPECT_EQ(box->iconPicture->geometry(), twips::rect(240, 240, 540, 540));
-    EXPECT_EQ(box->iconPicture->palette().color(QPalette::Window), QColor(255, 255, 192));
-    EXPECT_TRUE(box->iconPicture->autoFillBackground());
-    EXPECT_EQ(box->titleLabel->pos(), QPoint(twips::toPixels(1320), twips::toPixels(240)));
-    EXPECT_EQ(box->versionLabel->pos(), QPoint(twips::toPixels(2280), twips::toPixels(240)));
-    EXPECT_EQ(box->copyrightLabel->pos(), QPoint(twips::toPixels(960), twips::toPixels(600)));
-    EXPECT_EQ(box->emailLabel->pos(), QPoint(twips::toPixels(120), twips::toPixels(960)));
-    EXPECT_EQ(box->urlLabel->pos(), QPoint(twips::toPixels(120), twips::toPixels(1200)));
-    EXPECT_EQ(box->okButton->geometry(), twips::rect(1177, 1560, 1380, 345));
-    EXPECT_EQ(box->titleLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    EXPECT_TRUE(box->titleLabel->font().bold());
-    EXPECT_EQ(box->titleLabel->font().pointSizeF(), 12.0);
-    EXPECT_FALSE(box->versionLabel->font().bold());
-    EXPECT_EQ(box->versionLabel->font().family(), fonts::japanese(12).family());
-    EXPECT_EQ(box->versionLabel->font().pointSizeF(), 12.0);
-    EXPECT_TRUE(box->okButton->isDefault());
+    EXPECT_EQ(control<QLabel>(box, "iconPicture")->geometry(), twips::rect(240, 240, 540, 540));
+    EXPECT_EQ(control<QLabel>(box, "iconPicture")->palette().color(QPalette::Window),
+              QColor(255, 255, 192));
+    EXPECT_TRUE(control<QLabel>(box, "iconPicture")->autoFillBackground());
+    EXPECT_EQ(control<QLabel>(box, "titleLabel")->pos(),
+              QPoint(twips::toPixels(1320), twips::toPixels(240)));
+    EXPECT_EQ(control<QLabel>(box, "versionLabel")->pos(),
+              QPoint(twips::toPixels(2280), twips::toPixels(240)));
+    EXPECT_EQ(control<QLabel>(box, "copyrightLabel")->pos(),
+              QPoint(twips::toPixels(960), twips::toPixels(600)));
+    EXPECT_EQ(control<QLabel>(box, "emailLabel")->pos(),
+              QPoint(twips::toPixels(120), twips::toPixels(960)));
+    EXPECT_EQ(control<QLabel>(box, "urlLabel")->pos(),
+              QPoint(twips::toPixels(120), twips::toPixels(1200)));
+    EXPECT_EQ(control<QPushButton>(box, "okButton")->geometry(),
+              twips::rect(1177, 1560, 1380, 345));
+    EXPECT_EQ(control<QLabel>(box, "titleLabel")->palette().color(QPalette::WindowText),
+              QColor(0, 0, 255));
+    EXPECT_TRUE(control<QLabel>(box, "titleLabel")->font().bold());
+    EXPECT_EQ(control<QLabel>(box, "titleLabel")->font().pointSizeF(), 12.0);
+    EXPECT_FALSE(control<QLabel>(box, "versionLabel")->font().bold());
+    EXPECT_EQ(control<QLabel>(box, "versionLabel")->font().family(), fonts::japanese(12).family());
+    EXPECT_EQ(control<QLabel>(box, "versionLabel")->font().pointSizeF(), 12.0);
+    EXPECT_TRUE(control<QPushButton>(box, "okButton")->isDefault());
 
     const Qt::WindowFlags flags = box->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint) << "no control box";
@@ -72,8 +83,8 @@ TEST_F(AboutBoxTest, CentredOnTheScreen) {
 }
 
 TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
-    auto* main = new MainWindow;
-    main->load();
+    MainWindow* main = program::makeMainWindow();
+    main->start();
     main->show();
     const struct {
         const char* name;
@@ -91,7 +102,7 @@ TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
             }
             QWidget* focus = QApplication::focusWidget();
             if (c.key == Qt::Key_unknown) {
-                box->okButton->click();
+                control<QPushButton>(box, "okButton")->click();
             } else if (!focus || focus->window() != box) {
                 script = "the focus was not in the box";
                 box->unload();
@@ -105,10 +116,11 @@ TEST_F(AboutBoxTest, EscapeEnterAndOkEachCloseTheBoxOpenedFromTheMenu) {
         QTimer::singleShot(3000, main, [] {
             if (auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget())) box->hide();
         });
-        main->aboutAction->trigger();
+        control<QAction>(main, "aboutAction")->trigger();
         EXPECT_EQ(script, "ran") << c.name;
-        EXPECT_EQ(Form::loaded<AboutBox>(), nullptr) << c.name << ": still loaded";
-        EXPECT_EQ(main->bodyBox->text(), "") << c.name << ": the key reached the main window";
+        EXPECT_EQ(loadedWindow<AboutBox>(), nullptr) << c.name << ": still loaded";
+        EXPECT_EQ(control<BodyEdit>(main, "bodyBox")->text(), "")
+            << c.name << ": the key reached the main window";
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "platform/app_dir.h"
+#include "program.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -17,23 +18,23 @@ protected:
     MainWindow* main = nullptr;
 
     void SetUp() override {
-        main = new MainWindow;
-        main->load();
+        main = program::makeMainWindow();
+        main->start();
     }
 };
 
 TEST_F(HelpTest, EveryClickLooksForTheFileAgain) {
     MessageBoxSpy boxes;
     EditorSpy editor;
-    main->helpAction->trigger();
+    control<QAction>(main, "helpAction")->trigger();
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("ヘルプファイルが見つかりません。"));
     EXPECT_EQ(boxes.boxes[0].title, "Korinto");
     EXPECT_TRUE(editor.paths.isEmpty());
 
     dir.write("korinto.txt", "guide\r\n");
-    main->helpAction->trigger();
-    main->helpAction->trigger();
+    control<QAction>(main, "helpAction")->trigger();
+    control<QAction>(main, "helpAction")->trigger();
     EXPECT_EQ(editor.paths, QStringList({dir.file("korinto.txt"), dir.file("korinto.txt")}))
         << "each click opens one more editor";
     EXPECT_EQ(boxes.boxes.size(), 1);
@@ -48,14 +49,14 @@ TEST_F(HelpTest, APathWithBlanksIsHandedOverWhole) {
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
     guide.close();
     EditorSpy editor;
-    main->helpAction->trigger();
+    control<QAction>(main, "helpAction")->trigger();
     EXPECT_EQ(editor.paths, QStringList({folder + "/korinto.txt"}));
 }
 
 TEST_F(HelpTest, AFolderOfThatNameIsNoHelpFile) {
     QDir(dir.path()).mkdir("korinto.txt");
     MessageBoxSpy boxes;
-    main->helpAction->trigger();
+    control<QAction>(main, "helpAction")->trigger();
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ヘルプファイルが見つかりません。")}));
 }
 
@@ -68,12 +69,12 @@ TEST_F(HelpTest, ASystemInstallsGuideIsFoundInItsDataFolder) {
     ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
     installed.close();
     EditorSpy editor;
-    main->helpAction->trigger();
+    control<QAction>(main, "helpAction")->trigger();
     // Beside the executable comes first.
     QFile beside(bin + "/korinto.txt");
     ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
     beside.close();
-    main->helpAction->trigger();
+    control<QAction>(main, "helpAction")->trigger();
     EXPECT_EQ(editor.paths, QStringList({share + "/korinto.txt", bin + "/korinto.txt"}));
 }
 

@@ -3,8 +3,10 @@
 
 #include "address_book_fixture.h"
 #include "app/main_window.h"
+#include "program.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
+#include "platform/outer_frame.h"
 #include "platform/twips.h"
 
 #include <QHeaderView>
@@ -23,10 +25,10 @@ protected:
     // The outer geometry of a window, in twips.
     struct Place {
         int left, top, width;
-        explicit Place(const Form* f)
-            : left(f->twipsLeft())
-            , top(f->twipsTop())
-            , width(f->twipsWidth()) {}
+        explicit Place(const QWidget* f)
+            : left(outerframe::left(*f))
+            , top(outerframe::top(*f))
+            , width(outerframe::width(*f)) {}
     };
     // Where the main window stood when its start-up loaded the book, once its first frame was
     // on the screen.
@@ -35,9 +37,9 @@ protected:
     // The real main window, whose start-up loads the address book hidden; it stands at the given
     // place when it loads, as a restored placement puts it.
     MainWindow* start(QPoint at = QPoint(300, 200)) {
-        auto* main = new MainWindow;
+        MainWindow* main = program::makeMainWindow();
         main->move(at);
-        main->load();
+        main->start();
         main->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
         waitForStartUp(main);
@@ -114,26 +116,28 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
     expectPlacedAgainst(hidden, *mainAtStartUp);
     main->move(main->pos() + QPoint(200, 120));
     writeBook(lettered("xyz")); // not read again while the window stays loaded
-    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
-                                             [&](AddressBookWindow* shown) {
-                                                 EXPECT_EQ(shown, hidden.data());
-                                                 // Against the main window as it stood at start-up,
-                                                 // not where it stands now.
-                                                 expectPlacedAgainst(shown, *mainAtStartUp);
-                                                 EXPECT_EQ(listed(shown), lettered("abc"));
-                                                 shown->closeButton->click();
-                                             }));
+    EXPECT_TRUE(withModal<AddressBookWindow>(
+        [&] { control<QAction>(main, "addressBookAction")->trigger(); },
+        [&](AddressBookWindow* shown) {
+            EXPECT_EQ(shown, hidden.data());
+            // Against the main window as it stood at start-up,
+            // not where it stands now.
+            expectPlacedAgainst(shown, *mainAtStartUp);
+            EXPECT_EQ(listed(shown), lettered("abc"));
+            shown->closeButton->click();
+        }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(hidden);
     EXPECT_EQ(bookFile(), addressbook::format(lettered("abc")));
 
     writeBook(lettered("pq"));
-    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
-                                             [&](AddressBookWindow* fresh) {
-                                                 expectPlacedAgainst(fresh, Place(main));
-                                                 EXPECT_EQ(listed(fresh), lettered("pq"));
-                                                 fresh->close(); // the close box unloads too
-                                             }));
+    EXPECT_TRUE(withModal<AddressBookWindow>(
+        [&] { control<QAction>(main, "addressBookAction")->trigger(); },
+        [&](AddressBookWindow* fresh) {
+            expectPlacedAgainst(fresh, Place(main));
+            EXPECT_EQ(listed(fresh), lettered("pq"));
+            fresh->close(); // the close box unloads too
+        }));
     EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
 }
 
@@ -143,8 +147,8 @@ TEST_F(AddressBookWindowTest, TheBookWaitsForTheFirstFrameUnlessAskedForSooner) 
     writeBook(lettered("abc"));
     for (const bool askedSooner : {false, true}) {
         SCOPED_TRACE(askedSooner ? "asked for sooner" : "left to the start-up");
-        auto* main = new MainWindow;
-        main->load();
+        MainWindow* main = program::makeMainWindow();
+        main->start();
         EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
         if (askedSooner) Form::loadedOrNew<AddressBookWindow>()->load();
         main->show();
@@ -159,17 +163,18 @@ TEST_F(AddressBookWindowTest, TheBookWaitsForTheFirstFrameUnlessAskedForSooner) 
 // On a first run nothing places the main window before the book loads: the window system puts
 // it somewhere once shown, and the book's first opening stands level with it there.
 TEST_F(AddressBookWindowTest, WithNoStoredPlacementTheFirstOpeningPlacesAgainstTheMainWindowThen) {
-    auto* main = new MainWindow;
-    main->load();
+    MainWindow* main = program::makeMainWindow();
+    main->start();
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     waitForStartUp(main);
     main->move(QPoint(420, 260)); // where the window system put it
-    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
-                                             [&](AddressBookWindow* shown) {
-                                                 expectPlacedAgainst(shown, Place(main));
-                                                 shown->closeButton->click();
-                                             }));
+    EXPECT_TRUE(withModal<AddressBookWindow>(
+        [&] { control<QAction>(main, "addressBookAction")->trigger(); },
+        [&](AddressBookWindow* shown) {
+            expectPlacedAgainst(shown, Place(main));
+            shown->closeButton->click();
+        }));
 }
 
 TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusTheList) {
@@ -233,7 +238,7 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
         else
             writeBook(entries);
         MainWindow* main = start();
-        main->recipientBox->setText(QStringLiteral("keep@x"));
+        control<DirectInputLineEdit>(main, "recipientBox")->setText(QStringLiteral("keep@x"));
         AddressBookWindow* book = Form::loaded<AddressBookWindow>();
         book->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(book));
@@ -246,7 +251,8 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
             EXPECT_TRUE(book->isVisible());
             EXPECT_EQ(listed(book), entries);
         }
-        EXPECT_EQ(main->recipientBox->text(), QStringLiteral("keep@x"));
+        EXPECT_EQ(control<DirectInputLineEdit>(main, "recipientBox")->text(),
+                  QStringLiteral("keep@x"));
 
         // 追加 and 閉じる work whatever is selected.
         EXPECT_TRUE(withModal<Form>([&] { QTest::mouseClick(book->addButton, Qt::LeftButton); },
@@ -287,25 +293,32 @@ TEST_F(AddressBookWindowTest, DeletedEntryLeavesTheFileAndAnEmptiedListKeepsTheO
 TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFillsIt) {
     writeBook({{QStringLiteral("山田"), QStringLiteral("yamada@x")}, {"Sato", "sato@x"}});
     MainWindow* main = start();
-    EXPECT_TRUE(
-        withModal<AddressBookWindow>([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); },
-                                     [&](AddressBookWindow* book) {
-                                         select(book, 2);
-                                         QTest::mouseClick(book->chooseButton, Qt::LeftButton);
-                                     }));
-    EXPECT_EQ(main->recipientBox->text(), QStringLiteral("sato@x"));
+    EXPECT_TRUE(withModal<AddressBookWindow>(
+        [&] {
+            QTest::mouseClick(control<DirectInputLineEdit>(main, "recipientBox"), Qt::LeftButton);
+        },
+        [&](AddressBookWindow* book) {
+            select(book, 2);
+            QTest::mouseClick(book->chooseButton, Qt::LeftButton);
+        }));
+    EXPECT_EQ(control<DirectInputLineEdit>(main, "recipientBox")->text(), QStringLiteral("sato@x"));
     EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
-    EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(main->recipientBox, Qt::LeftButton); }),
+    EXPECT_EQ(modalOpenedBy([&] {
+                  QTest::mouseClick(control<DirectInputLineEdit>(main, "recipientBox"),
+                                    Qt::LeftButton);
+              }),
               QString());
 
     // 選択 replaces whatever the box held.
-    main->recipientBox->setText(QStringLiteral("old@x"));
-    EXPECT_TRUE(withModal<AddressBookWindow>([&] { main->openAddressBook(); },
-                                             [&](AddressBookWindow* book) {
-                                                 select(book, 1);
-                                                 book->chooseButton->click();
-                                             }));
-    EXPECT_EQ(main->recipientBox->text(), QStringLiteral("yamada@x"));
+    control<DirectInputLineEdit>(main, "recipientBox")->setText(QStringLiteral("old@x"));
+    EXPECT_TRUE(withModal<AddressBookWindow>(
+        [&] { control<QAction>(main, "addressBookAction")->trigger(); },
+        [&](AddressBookWindow* book) {
+            select(book, 1);
+            book->chooseButton->click();
+        }));
+    EXPECT_EQ(control<DirectInputLineEdit>(main, "recipientBox")->text(),
+              QStringLiteral("yamada@x"));
 }
 
 TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) {
@@ -340,9 +353,9 @@ TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) 
         MainWindow* main = start();
         if (c.meanwhile) dir.write("address1.dat", *c.meanwhile);
         const ino_t before = inode();
-        main->unload();
+        main->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(Form::loadedForms().isEmpty());
+        EXPECT_TRUE(loadedWindows<Form>().isEmpty());
         EXPECT_EQ(dir.exists("address1.dat"), c.after.has_value());
         if (c.after) {
             EXPECT_EQ(bookFile(), *c.after);
@@ -391,7 +404,7 @@ TEST_F(AddressBookWindowTest, FortyThousandEntriesLoadAndWriteBackWhole) {
     // Listed once the main window is on screen, without anything asking for the entries.
     const QTreeWidget* list = Form::loaded<AddressBookWindow>()->addressList;
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 40000; }));
-    main->unload();
+    main->close();
     EXPECT_EQ(bookFile(), before);
 }
 

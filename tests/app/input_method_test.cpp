@@ -74,13 +74,14 @@ protected:
         main = showMainWindow();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        main->bodyBox->setFocus();
+        control<BodyEdit>(main, "bodyBox")->setFocus();
         QCoreApplication::processEvents();
     }
     void TearDown() override { unloadAllForms(); }
 
     QWidget* box(const QString& name) const {
-        return name == u"body" ? static_cast<QWidget*>(main->bodyBox) : main->subjectBox;
+        return name == u"body" ? static_cast<QWidget*>(control<BodyEdit>(main, "bodyBox"))
+                               : control<QLineEdit>(main, "subjectBox");
     }
 
     void play(const QList<Step>& steps) {
@@ -114,8 +115,8 @@ TEST_F(InputMethodTest, TheRecordedIbusMozcSessionPutsEachTextOnlyInItsOwnBox) {
     ASSERT_GT(steps.size(), 20) << "the recorded log was not read";
     play(steps);
     // Typed: あいう in the body, か in the subject, 気 in the body; each was committed twice.
-    EXPECT_EQ(main->bodyBox->text(), QStringLiteral("あいう気"));
-    EXPECT_EQ(main->subjectBox->text(), QStringLiteral("か"));
+    EXPECT_EQ(control<BodyEdit>(main, "bodyBox")->text(), QStringLiteral("あいう気"));
+    EXPECT_EQ(control<QLineEdit>(main, "subjectBox")->text(), QStringLiteral("か"));
 }
 
 TEST_F(InputMethodTest, ARealCommitIsNeverTakenForTheStrayOne) {
@@ -135,16 +136,16 @@ TEST_F(InputMethodTest, ARealCommitIsNeverTakenForTheStrayOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        main->bodyBox->setText(QString());
-        main->subjectBox->clear();
-        main->bodyBox->setFocus();
+        control<BodyEdit>(main, "bodyBox")->setText(QString());
+        control<QLineEdit>(main, "subjectBox")->clear();
+        control<BodyEdit>(main, "bodyBox")->setFocus();
         QCoreApplication::processEvents();
         QList<Step> steps = {preedit("body", "あいう"), commit("body", "あいう"),
                              focusTo("subject")};
         steps += c.afterFocusChange;
         play(steps);
-        EXPECT_EQ(main->bodyBox->text(), QStringLiteral("あいう"));
-        EXPECT_EQ(main->subjectBox->text(), c.subject);
+        EXPECT_EQ(control<BodyEdit>(main, "bodyBox")->text(), QStringLiteral("あいう"));
+        EXPECT_EQ(control<QLineEdit>(main, "subjectBox")->text(), c.subject);
     }
 }
 
@@ -153,8 +154,8 @@ TEST_F(InputMethodTest, TextTheBodyRefusedAtTheLimitDoesNotLandInTheSubject) {
     appState().maxCharacters = 2; // 4 bytes
     play({preedit("body", "あいう"), commit("body", "あいう"), focusTo("subject"), empty("subject"),
           commit("subject", "あいう")});
-    EXPECT_EQ(main->bodyBox->text(), QStringLiteral("あい"));
-    EXPECT_EQ(main->subjectBox->text(), QString());
+    EXPECT_EQ(control<BodyEdit>(main, "bodyBox")->text(), QStringLiteral("あい"));
+    EXPECT_EQ(control<QLineEdit>(main, "subjectBox")->text(), QString());
     EXPECT_EQ(beeps.count, 1);
 }
 
@@ -172,10 +173,10 @@ TEST_F(InputMethodTest, ACompositionPendingAtTheCloseIsSavedWithinTheLimit) {
         if (!main) SetUp();
         appState().carrier = c.maxCharacters ? Carrier::custom() : Carrier::noLimit();
         appState().maxCharacters = c.maxCharacters ? c.maxCharacters : 250;
-        main->bodyBox->setText(QStringLiteral("本文"));
-        main->bodyBox->moveCursor(QTextCursor::End);
+        control<BodyEdit>(main, "bodyBox")->setText(QStringLiteral("本文"));
+        control<BodyEdit>(main, "bodyBox")->moveCursor(QTextCursor::End);
         play({preedit("body", "かな"), preedit("body", "かなかな")});
-        main->unload();
+        main->close();
         main = nullptr;
         EXPECT_EQ(dir.read("korinto.dat"), cp932::encode(c.saved + "\r\n"));
     }

@@ -9,12 +9,15 @@
 #include "platform/etched_line.h"
 #include "platform/figure_box.h"
 #include "platform/fonts.h"
+#include "platform/outer_frame.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
 #include "send/curl_library.h"
 #include "send/mail_transport.h"
+#include "settings/environment_dialog.h"
 #include "support/test_support.h"
+#include "window_links.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -58,44 +61,50 @@ TEST_F(MainWindowTest, FirstRunLayoutCaptionAndFocus) {
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
     // The design client area is 6270 x 3855 twips, unless the minimum outer width needs more.
     const int frameWidth = f->frameGeometry().width() - f->geometry().width();
-    EXPECT_EQ(f->client->size(), QSize(qMax(418, 426 - frameWidth), 257));
-    EXPECT_EQ(f->recipientBox->geometry(), twipsRect(960, 240, 3975, 270));
-    EXPECT_EQ(f->sendButton->geometry(), twipsRect(5160, 120, 975, 375));
-    EXPECT_EQ(f->subjectBox->geometry(), twipsRect(960, 600, 5175, 270));
-    EXPECT_EQ(f->byteCounter->geometry(), twipsRect(3000, 1200, 780, 315));
-    EXPECT_EQ(f->copyButton->geometry(), twipsRect(3840, 1200, 735, 375));
-    EXPECT_EQ(f->clearButton->geometry(), twipsRect(4680, 1200, 735, 375));
-    EXPECT_EQ(f->exitButton->geometry(), twipsRect(5520, 1200, 735, 375));
-    EXPECT_EQ(f->bodyBox->geometry().topLeft(), QPoint(0, 112));
-    EXPECT_EQ(f->bodyBox->geometry().size(), QSize(f->client->width(), 257 - 112));
-    EXPECT_EQ(f->recipientLabel->pos(), QPoint(16, 16));
-    EXPECT_EQ(f->subjectLabel->text(), QStringLiteral("件 　名："));
-    EXPECT_EQ(f->byteCounterCaption->text(), QStringLiteral("現在のバイト数(半角あたり)："));
-    EXPECT_EQ(f->middleShadowLine->y(), 72);
-    EXPECT_EQ(f->middleHighlightLine->y(), 73);
-    EXPECT_EQ(f->topShadowLine->tone(), EtchedLine::Shadow);
-    EXPECT_EQ(f->topHighlightLine->tone(), EtchedLine::Highlight);
-    EXPECT_EQ(f->byteCounter->text(), "0");
-    EXPECT_EQ(f->byteCounter->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_TRUE(f->byteCounter->font().bold());
-    EXPECT_EQ(f->byteCounter->font().pointSizeF(), 12.0);
-    EXPECT_EQ(f->bodyBox->font().family(), fonts::family());
-    EXPECT_TRUE(QFontInfo(f->bodyBox->font()).family().startsWith("IPA"))
+    EXPECT_EQ(control<QWidget>(f, "client")->size(), QSize(qMax(418, 426 - frameWidth), 257));
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "recipientBox")->geometry(),
+              twipsRect(960, 240, 3975, 270));
+    EXPECT_EQ(control<QPushButton>(f, "sendButton")->geometry(), twipsRect(5160, 120, 975, 375));
+    EXPECT_EQ(control<QLineEdit>(f, "subjectBox")->geometry(), twipsRect(960, 600, 5175, 270));
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->geometry(), twipsRect(3000, 1200, 780, 315));
+    EXPECT_EQ(control<QPushButton>(f, "copyButton")->geometry(), twipsRect(3840, 1200, 735, 375));
+    EXPECT_EQ(control<QPushButton>(f, "clearButton")->geometry(), twipsRect(4680, 1200, 735, 375));
+    EXPECT_EQ(control<QPushButton>(f, "exitButton")->geometry(), twipsRect(5520, 1200, 735, 375));
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->geometry().topLeft(), QPoint(0, 112));
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->geometry().size(),
+              QSize(control<QWidget>(f, "client")->width(), 257 - 112));
+    EXPECT_EQ(control<QLabel>(f, "recipientLabel")->pos(), QPoint(16, 16));
+    EXPECT_EQ(control<QLabel>(f, "subjectLabel")->text(), QStringLiteral("件 　名："));
+    EXPECT_EQ(control<QLabel>(f, "byteCounterCaption")->text(),
+              QStringLiteral("現在のバイト数(半角あたり)："));
+    EXPECT_EQ(control<EtchedLine>(f, "middleShadowLine")->y(), 72);
+    EXPECT_EQ(control<EtchedLine>(f, "middleHighlightLine")->y(), 73);
+    EXPECT_EQ(control<EtchedLine>(f, "topShadowLine")->tone(), EtchedLine::Shadow);
+    EXPECT_EQ(control<EtchedLine>(f, "topHighlightLine")->tone(), EtchedLine::Highlight);
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->text(), "0");
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
+    EXPECT_TRUE(control<FigureBox>(f, "byteCounter")->font().bold());
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->font().pointSizeF(), 12.0);
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->font().family(), fonts::family());
+    EXPECT_TRUE(QFontInfo(control<BodyEdit>(f, "bodyBox")->font()).family().startsWith("IPA"))
         << "a Japanese font is used";
-    EXPECT_EQ(f->byteCounter->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_FALSE(f->logAction->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_FALSE(control<QAction>(f, "logAction")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), control<BodyEdit>(f, "bodyBox"));
 }
 
 TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     MainWindow* f = start();
-    EXPECT_EQ(f->recipientBox->accessibleName(), "送信先");
-    EXPECT_EQ(f->subjectBox->accessibleName(), "件名");
-    EXPECT_EQ(f->bodyBox->accessibleName(), "本文");
-    EXPECT_EQ(f->byteCounter->accessibleName(), "現在のバイト数");
-    EXPECT_EQ(f->sendButton->accessibleName(), "送信");
-    for (QWidget* w : f->client->findChildren<QWidget*>()) {
-        if (qobject_cast<EtchedLine*>(w) || w->parentWidget() != f->client) continue;
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "recipientBox")->accessibleName(), "送信先");
+    EXPECT_EQ(control<QLineEdit>(f, "subjectBox")->accessibleName(), "件名");
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->accessibleName(), "本文");
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->accessibleName(), "現在のバイト数");
+    EXPECT_EQ(control<QPushButton>(f, "sendButton")->accessibleName(), "送信");
+    for (QWidget* w : control<QWidget>(f, "client")->findChildren<QWidget*>()) {
+        if (qobject_cast<EtchedLine*>(w) || w->parentWidget() != control<QWidget>(f, "client"))
+            continue;
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
             << w->metaObject()->className();
     }
@@ -104,11 +113,11 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
 TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
     MainWindow* f = start();
     QStringList top, menu, help;
-    for (QAction* a : f->menuBar->actions())
+    for (QAction* a : f->menuBar()->actions())
         top << a->text();
-    for (QAction* a : f->mainMenu->actions())
+    for (QAction* a : control<QMenu>(f, "mainMenu")->actions())
         menu << (a->isSeparator() ? "-" : a->text());
-    for (QAction* a : f->helpMenu->actions())
+    for (QAction* a : control<QMenu>(f, "helpMenu")->actions())
         help << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(top, QStringList({"メニュー", "ヘルプ"}));
     EXPECT_EQ(menu, QStringList({"環境設定", "メールの設定", "アドレス帳を開く", "ログの表示", "-",
@@ -118,36 +127,41 @@ TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
 
 TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
     MainWindow* f = start();
-    const QList<QWidget*> order = {f->recipientBox, f->subjectBox, f->sendButton, f->copyButton,
-                                   f->clearButton,  f->exitButton, f->bodyBox};
-    f->bodyBox->setFocus();
+    const QList<QWidget*> order = {control<DirectInputLineEdit>(f, "recipientBox"),
+                                   control<QLineEdit>(f, "subjectBox"),
+                                   control<QPushButton>(f, "sendButton"),
+                                   control<QPushButton>(f, "copyButton"),
+                                   control<QPushButton>(f, "clearButton"),
+                                   control<QPushButton>(f, "exitButton"),
+                                   control<BodyEdit>(f, "bodyBox")};
+    control<BodyEdit>(f, "bodyBox")->setFocus();
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected)
             << "focus went to " << QApplication::focusWidget()->metaObject()->className();
     }
-    EXPECT_FALSE(f->bodyBox->toPlainText().contains('\t'));
+    EXPECT_FALSE(control<BodyEdit>(f, "bodyBox")->toPlainText().contains('\t'));
 }
 
 TEST_F(MainWindowTest, F10OpensTheFirstMenuAndEnterPressesTheFocusedButton) {
     MainWindow* f = start();
-    QTest::keyClick(f->bodyBox, Qt::Key_F10);
-    EXPECT_TRUE(f->mainMenu->isVisible());
-    EXPECT_EQ(f->menuBar->activeAction(), f->mainMenu->menuAction());
-    QTest::keyClick(f->mainMenu, Qt::Key_Escape);
-    QTest::keyClick(f->menuBar, Qt::Key_Escape);
+    QTest::keyClick(control<BodyEdit>(f, "bodyBox"), Qt::Key_F10);
+    EXPECT_TRUE(control<QMenu>(f, "mainMenu")->isVisible());
+    EXPECT_EQ(f->menuBar()->activeAction(), control<QMenu>(f, "mainMenu")->menuAction());
+    QTest::keyClick(control<QMenu>(f, "mainMenu"), Qt::Key_Escape);
+    QTest::keyClick(f->menuBar(), Qt::Key_Escape);
 
-    f->subjectBox->setText("件名");
-    f->clearButton->setFocus();
-    QTest::keyClick(f->clearButton, Qt::Key_Return);
-    EXPECT_TRUE(f->subjectBox->text().isEmpty()) << "Enter pressed 全消去";
-    EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
+    control<QLineEdit>(f, "subjectBox")->setText("件名");
+    control<QPushButton>(f, "clearButton")->setFocus();
+    QTest::keyClick(control<QPushButton>(f, "clearButton"), Qt::Key_Return);
+    EXPECT_TRUE(control<QLineEdit>(f, "subjectBox")->text().isEmpty()) << "Enter pressed 全消去";
+    EXPECT_EQ(QApplication::focusWidget(), control<BodyEdit>(f, "bodyBox"));
 }
 
 // Qt's own texts, such as the body's context menu, are in the window's language.
 TEST_F(MainWindowTest, QtsOwnTextsAreJapanese) {
     MainWindow* f = start();
-    std::unique_ptr<QMenu> menu(f->bodyBox->createStandardContextMenu());
+    std::unique_ptr<QMenu> menu(control<BodyEdit>(f, "bodyBox")->createStandardContextMenu());
     ASSERT_FALSE(menu->actions().isEmpty());
     EXPECT_TRUE(menu->actions().first()->text().startsWith(QStringLiteral("元に戻す")))
         << menu->actions().first()->text().toStdString();
@@ -157,11 +171,12 @@ TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
     dir.write("korinto.dat", sjis("\r\n\r\nあ\r\n\r\nb\r\n"));
     dir.write("mail.log", "");
     MainWindow* f = start();
-    EXPECT_EQ(f->bodyBox->text(), QStringLiteral("あ\r\n\r\nb"));
-    EXPECT_EQ(f->byteCounter->text(), "3");
-    EXPECT_TRUE(f->logAction->isEnabled());
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->text(), QStringLiteral("あ\r\n\r\nb"));
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->text(), "3");
+    EXPECT_TRUE(control<QAction>(f, "logAction")->isEnabled());
     QFile::remove(dir.file("mail.log"));
-    EXPECT_TRUE(f->logAction->isEnabled()) << "removing the log later does not disable the entry";
+    EXPECT_TRUE(control<QAction>(f, "logAction")->isEnabled())
+        << "removing the log later does not disable the entry";
 }
 
 TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
@@ -183,11 +198,11 @@ TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
 TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
     MainWindow* f = start();
     MessageBoxSpy boxes;
-    f->sendButton->click();
-    f->recipientBox->setText("   ");
-    f->sendButton->click();
-    f->recipientBox->setText("a@example.jp;b@example.jp");
-    f->sendButton->click();
+    control<QPushButton>(f, "sendButton")->click();
+    control<DirectInputLineEdit>(f, "recipientBox")->setText("   ");
+    control<QPushButton>(f, "sendButton")->click();
+    control<DirectInputLineEdit>(f, "recipientBox")->setText("a@example.jp;b@example.jp");
+    control<QPushButton>(f, "sendButton")->click();
     EXPECT_EQ(boxes.texts(), QStringList({"送信先のメールアドレスが指定されていません。",
                                           "送信先のメールアドレスの指定が適切ではありません。",
                                           "メールの設定をしてください。"}));
@@ -198,9 +213,9 @@ TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
     s.smtpServer = "127.0.0.1";
     s.mailAddress = "me@example.jp";
     s.senderName = QStringLiteral("山田");
-    f->subjectBox->setText(QStringLiteral("件名"));
-    f->bodyBox->setText(QStringLiteral("一行目\r\n二行目"));
-    f->sendButton->click();
+    control<QLineEdit>(f, "subjectBox")->setText(QStringLiteral("件名"));
+    control<BodyEdit>(f, "bodyBox")->setText(QStringLiteral("一行目\r\n二行目"));
+    control<QPushButton>(f, "sendButton")->click();
     EXPECT_EQ(boxes.boxes.size(), 3);
     EXPECT_EQ(s.sendTo, "a@example.jp;b@example.jp");
     EXPECT_EQ(s.subject, QStringLiteral("件名"));
@@ -209,54 +224,58 @@ TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
 
 TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
     MainWindow* f = start();
-    f->bodyBox->setText(QStringLiteral("コピーする本文\r\n二行目"));
-    f->copyButton->setFocus();
-    f->copyButton->click();
+    control<BodyEdit>(f, "bodyBox")->setText(QStringLiteral("コピーする本文\r\n二行目"));
+    control<QPushButton>(f, "copyButton")->setFocus();
+    control<QPushButton>(f, "copyButton")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("コピーする本文\n二行目"));
-    EXPECT_EQ(f->bodyBox->palette().color(QPalette::Text), QColor(192, 192, 192));
-    f->subjectBox->setFocus();
-    EXPECT_EQ(f->bodyBox->palette().color(QPalette::Text), QColor(192, 192, 192));
-    f->bodyBox->setFocus();
-    EXPECT_EQ(f->bodyBox->palette().color(QPalette::Text), QColor(0, 0, 0));
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->palette().color(QPalette::Text),
+              QColor(192, 192, 192));
+    control<QLineEdit>(f, "subjectBox")->setFocus();
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->palette().color(QPalette::Text),
+              QColor(192, 192, 192));
+    control<BodyEdit>(f, "bodyBox")->setFocus();
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
 TEST_F(MainWindowTest, ClearEmptiesTheThreeBoxesAndFocusesTheBody) {
     MainWindow* f = start();
     appState().subject = "kept";
-    f->subjectBox->setText("subject");
-    f->recipientBox->setText("to@example.jp");
-    f->bodyBox->setText("body");
-    f->clearButton->setFocus();
-    f->clearButton->click();
-    EXPECT_EQ(f->subjectBox->text(), "");
-    EXPECT_EQ(f->recipientBox->text(), "");
-    EXPECT_EQ(f->bodyBox->text(), "");
-    EXPECT_EQ(f->byteCounter->text(), "0");
-    EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
+    control<QLineEdit>(f, "subjectBox")->setText("subject");
+    control<DirectInputLineEdit>(f, "recipientBox")->setText("to@example.jp");
+    control<BodyEdit>(f, "bodyBox")->setText("body");
+    control<QPushButton>(f, "clearButton")->setFocus();
+    control<QPushButton>(f, "clearButton")->click();
+    EXPECT_EQ(control<QLineEdit>(f, "subjectBox")->text(), "");
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "recipientBox")->text(), "");
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->text(), "");
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->text(), "0");
+    EXPECT_EQ(QApplication::focusWidget(), control<BodyEdit>(f, "bodyBox"));
     EXPECT_EQ(appState().subject, "kept");
 }
 
 TEST_F(MainWindowTest, ResizeKeepsTheMinimumAndStretchesTheBody) {
     MainWindow* f = start();
     f->resize(100, 50);
-    EXPECT_GE(f->twipsWidth(), MainWindow::minWidthTwips);
-    EXPECT_GE(f->twipsHeight(), MainWindow::minHeightTwips);
+    EXPECT_GE(outerframe::width(*f), MainWindow::minWidthTwips);
+    EXPECT_GE(outerframe::height(*f), MainWindow::minHeightTwips);
     f->resize(700, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f->bodyBox->geometry(), QRect(0, 112, f->client->width(), f->client->height() - 112));
-    EXPECT_EQ(f->middleHighlightLine->width(), 700);
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->geometry(),
+              QRect(0, 112, control<QWidget>(f, "client")->width(),
+                    control<QWidget>(f, "client")->height() - 112));
+    EXPECT_EQ(control<EtchedLine>(f, "middleHighlightLine")->width(), 700);
 }
 
 TEST_F(MainWindowTest, EveryWayOutRunsOneShutDownThatWritesTheBody) {
     for (const char* way : {"button", "menu", "closebox"}) {
         QFile::remove(dir.file("korinto.dat"));
         MainWindow* f = start();
-        QSignalSpy unloaded(f, &Form::unloaded);
-        f->bodyBox->setText(QStringLiteral("本文\r\n"));
+        QSignalSpy unloaded(f, &MainWindow::closed);
+        control<BodyEdit>(f, "bodyBox")->setText(QStringLiteral("本文\r\n"));
         if (QByteArray(way) == "button")
-            f->exitButton->click();
+            control<QPushButton>(f, "exitButton")->click();
         else if (QByteArray(way) == "menu")
-            f->exitAction->trigger();
+            control<QAction>(f, "exitAction")->trigger();
         else
             f->close();
         f->close(); // a second request after the first is ignored
@@ -268,7 +287,7 @@ TEST_F(MainWindowTest, EveryWayOutRunsOneShutDownThatWritesTheBody) {
 
 TEST_F(MainWindowTest, AnEmptyBodyIsStoredAsOneCrLf) {
     MainWindow* f = start();
-    f->unload();
+    f->close();
     EXPECT_EQ(dir.read("korinto.dat"), QByteArray("\r\n"));
 }
 
@@ -279,7 +298,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
     QFile::remove(dir.file("korinto.dat"));
     QDir(dir.path()).mkdir("korinto.dat");
     MessageBoxSpy boxes;
-    f->unload();
+    f->close();
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
     EXPECT_TRUE(boxes.boxes[0].text.contains(dir.file("korinto.dat")));
@@ -301,8 +320,8 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadIsNamedAtStartAndLeftAloneAtTheClose
     EXPECT_EQ(boxes.texts(), expected);
     for (const auto& box : boxes.boxes)
         EXPECT_EQ(box.title, QStringLiteral("Korinto - エラー"));
-    f->bodyBox->setText(QStringLiteral("本文"));
-    f->unload();
+    control<BodyEdit>(f, "bodyBox")->setText(QStringLiteral("本文"));
+    f->close();
     EXPECT_EQ(boxes.boxes.size(), expected.size()) << "the close tried to write them";
 }
 
@@ -344,16 +363,16 @@ protected:
         const QStringList l = iniLines();
         return l.size() < 12 ? l : QStringList{l[3], l[5], l[7], l[9], l[11]};
     }
-    static QStringList outerOf(const Form& f) {
-        return {QString::number(f.twipsTop()), QString::number(f.twipsLeft()),
-                QString::number(f.twipsHeight()), QString::number(f.twipsWidth())};
+    static QStringList outerOf(const QWidget& f) {
+        return {QString::number(outerframe::top(f)), QString::number(outerframe::left(f)),
+                QString::number(outerframe::height(f)), QString::number(outerframe::width(f))};
     }
 };
 
 TEST_F(MainWindowSettingsTest, FirstRunWritesTheThirtySixLinesWithStartUpValues) {
     MainWindow* f = start();
     const QStringList outer = outerOf(*f);
-    f->unload();
+    f->close();
     const QStringList l = iniLines();
     ASSERT_EQ(l.size(), 36);
     EXPECT_TRUE(dir.read("korinto.ini").endsWith("[Log Message]\r\n0\r\n"));
@@ -371,8 +390,9 @@ TEST_F(MainWindowSettingsTest, APreparedFileComesBackAndGoesOutAgain) {
     MainWindow* f = start();
     const AppState& s = appState();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
-    EXPECT_EQ(f->subjectBox->text(), QStringLiteral("前回の件名"));
-    EXPECT_EQ(f->recipientBox->text(), "") << "the recipient is not stored";
+    EXPECT_EQ(control<QLineEdit>(f, "subjectBox")->text(), QStringLiteral("前回の件名"));
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "recipientBox")->text(), "")
+        << "the recipient is not stored";
     EXPECT_EQ(outerOf(*f), QStringList({"1500", "3000", "4800", "7200"}));
     EXPECT_TRUE(f->isVisible() && !f->isMinimized() && !f->isMaximized());
     EXPECT_TRUE(s.countLineBreaks);
@@ -383,9 +403,9 @@ TEST_F(MainWindowSettingsTest, APreparedFileComesBackAndGoesOutAgain) {
     EXPECT_EQ(QList<int>({s.logDate, s.logAddress, s.logSubject, s.logMessage}),
               QList<int>({1, 1, 0, 1}));
 
-    f->subjectBox->setText(QStringLiteral("新しい件名"));
-    f->moveTwips(600, 900);
-    f->unload();
+    control<QLineEdit>(f, "subjectBox")->setText(QStringLiteral("新しい件名"));
+    outerframe::move(*f, 600, 900);
+    f->close();
     const QStringList l = iniLines();
     ASSERT_EQ(l.size(), 36);
     EXPECT_EQ(placementLines(), QStringList({"0", "900", "600", "4800", "7200"}));
@@ -407,9 +427,9 @@ TEST_F(MainWindowSettingsTest, ScreenClampRunsOnEachEdgeBetweenPositionAndSize) 
     for (const auto& c : cases) {
         writeIni({{6, QString::number(c.top)}, {8, QString::number(c.left)}});
         MainWindow* f = start();
-        EXPECT_EQ(f->twipsTop(), c.expectTop) << c.top << "," << c.left;
-        EXPECT_EQ(f->twipsLeft(), c.expectLeft) << c.top << "," << c.left;
-        EXPECT_EQ(f->twipsHeight(), 4800) << "the size still applies";
+        EXPECT_EQ(outerframe::top(*f), c.expectTop) << c.top << "," << c.left;
+        EXPECT_EQ(outerframe::left(*f), c.expectLeft) << c.top << "," << c.left;
+        EXPECT_EQ(outerframe::height(*f), 4800) << "the size still applies";
         unloadAllForms();
     }
 }
@@ -418,7 +438,7 @@ TEST_F(MainWindowSettingsTest, MaximisedReopensMaximisedAndRestoresToItsPlacemen
     writeIni({{4, "2"}});
     MainWindow* f = start();
     EXPECT_TRUE(f->isMaximized());
-    f->unload();
+    f->close();
     EXPECT_EQ(placementLines(), QStringList({"2", "1500", "3000", "4800", "7200"}))
         << "closed maximised without a restore";
 
@@ -429,19 +449,19 @@ TEST_F(MainWindowSettingsTest, MaximisedReopensMaximisedAndRestoresToItsPlacemen
     EXPECT_EQ(outerOf(*f), QStringList({"1500", "3000", "4800", "7200"}));
     f->showMaximized();
     QCoreApplication::processEvents();
-    f->unload();
+    f->close();
     EXPECT_EQ(placementLines(), QStringList({"2", "1500", "3000", "4800", "7200"}));
 }
 
 TEST_F(MainWindowSettingsTest, MaximisedDuringTheRunStoresItsNormalPlacement) {
     writeIni();
     MainWindow* f = start();
-    f->moveTwips(450, 600);
+    outerframe::move(*f, 450, 600);
     QCoreApplication::processEvents();
     f->showMaximized();
     QCoreApplication::processEvents();
     ASSERT_TRUE(f->isMaximized());
-    f->unload();
+    f->close();
     EXPECT_EQ(placementLines(), QStringList({"2", "600", "450", "4800", "7200"}));
 }
 
@@ -449,7 +469,7 @@ TEST_F(MainWindowSettingsTest, MinimisedStoresOneAndReopensMinimised) {
     writeIni({{4, "1"}});
     MainWindow* f = start();
     EXPECT_TRUE(f->isMinimized());
-    f->unload();
+    f->close();
     EXPECT_EQ(placementLines(), QStringList({"1", "1500", "3000", "4800", "7200"}));
 }
 
@@ -457,7 +477,7 @@ TEST_F(MainWindowSettingsTest, AnUnknownStateOpensNormal) {
     writeIni({{4, "5"}});
     MainWindow* f = start();
     EXPECT_FALSE(f->isMinimized() || f->isMaximized());
-    f->unload();
+    f->close();
     EXPECT_EQ(placementLines()[0], "0");
 }
 
@@ -466,7 +486,7 @@ TEST_F(MainWindowSettingsTest, ThePreviousLayoutIsUpgradedBeforeTheWindowShows) 
     const QByteArray old = textfile::encodeLines(iniLines().mid(0, 26));
     dir.write("korinto.ini", old);
     auto* f = new MainWindow;
-    f->load();
+    f->start();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(dir.read("korinto.ini"), old + textfile::encodeLines(settingsfile::logSection()));
     EXPECT_FALSE(appState().logOutput);
@@ -483,7 +503,7 @@ TEST_F(MainWindowSettingsTest, ADamagedFileStartsAndIsWrittenSoundAtShutDown) {
     MainWindow* f = start();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto - 文字数制限なし"));
     EXPECT_EQ(appState().maxCharacters, 250);
-    f->unload();
+    f->close();
     const QStringList l = iniLines();
     ASSERT_EQ(l.size(), 36);
     const settingsfile::Stored back = settingsfile::parse(l);
@@ -539,7 +559,7 @@ TEST_F(MainWindowSettingsTest, HandEditedFilesReadAndAreWrittenBackWithoutLoss) 
         MainWindow* f = start();
         EXPECT_EQ(appState().smtpServer, "smtp.example.jp");
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
-        f->unload();
+        f->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QByteArray written = dir.read("korinto.ini");
         EXPECT_EQ(written.size(), c.rewritten.size());
@@ -551,7 +571,7 @@ TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {
     writeIni();
     const QByteArray old = dir.read("korinto.ini");
     MainWindow* f = start();
-    f->subjectBox->setText(QString(400, u'長'));
+    control<QLineEdit>(f, "subjectBox")->setText(QString(400, u'長'));
     // The disk gives out after the old file's size: the longer new file cannot be written.
     MessageBoxSpy boxes;
     rlimit saved{};
@@ -560,7 +580,7 @@ TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {
     rlimit small = saved;
     small.rlim_cur = rlim_t(old.size() + 16);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    f->unload();
+    f->close();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -580,7 +600,7 @@ TEST_F(MainWindowTest, TheLogOpensAsAPrivateReadOnlyUtf8CopyAndStaysAsItWas) {
     dir.write("mail.log", log);
     MainWindow* f = start();
     EditorSpy editor;
-    f->logAction->trigger();
+    control<QAction>(f, "logAction")->trigger();
     ASSERT_EQ(editor.paths.size(), 1);
     const QFileInfo copy(editor.paths[0]);
     EXPECT_EQ(copy.fileName(), "mail.log");
@@ -600,13 +620,25 @@ TEST_F(MainWindowTest, TheLogOpensAsAPrivateReadOnlyUtf8CopyAndStaysAsItWas) {
 
     // A second look shows the log as it is then; a log deleted meanwhile shows empty.
     QFile::remove(dir.file("mail.log"));
-    f->logAction->trigger();
+    control<QAction>(f, "logAction")->trigger();
     ASSERT_EQ(editor.paths.size(), 2);
     EXPECT_EQ(QFileInfo(editor.paths[1]).size(), 0);
     EXPECT_FALSE(dir.exists("mail.log"));
 
-    f->exitProgram();
+    control<QPushButton>(f, "exitButton")->click();
     EXPECT_FALSE(QFileInfo::exists(copy.absolutePath())) << "the copy goes at shut-down";
+}
+
+TEST_F(MainWindowTest, ItsLinksGiveTheOpenWindowElseAFreshOne) {
+    MainWindow* f = showMainWindow();
+    WindowLinks* links = WindowLinks::of(f);
+    ASSERT_NE(links, nullptr);
+    EnvironmentDialog* made = links->environmentDialog();
+    EXPECT_EQ(links->environmentDialog(), made) << "an open window is given again, not made anew";
+    made->load();
+    made->unload();
+    EXPECT_NE(links->environmentDialog(), made) << "an unloaded window is gone";
+    unloadAllForms();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -71,7 +72,7 @@ protected:
 
     void SetUp() override {
         form = showMainWindow();
-        form->bodyBox->setFocus();
+        control<BodyEdit>(form, "bodyBox")->setFocus();
     }
 
     void limit(const QString& carrier, std::int16_t maxCharacters, bool countLineBreaks = false) {
@@ -83,19 +84,19 @@ protected:
 
     // The body, with the cursor at its end or the given range selected.
     void setBody(const QString& crlfText, int selectFrom = -1, int selectTo = -1) {
-        form->bodyBox->setText(crlfText);
-        QTextCursor cursor = form->bodyBox->textCursor();
+        control<BodyEdit>(form, "bodyBox")->setText(crlfText);
+        QTextCursor cursor = control<BodyEdit>(form, "bodyBox")->textCursor();
         if (selectFrom >= 0) {
             cursor.setPosition(selectFrom);
             cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
         } else {
             cursor.movePosition(QTextCursor::End);
         }
-        form->bodyBox->setTextCursor(cursor);
+        control<BodyEdit>(form, "bodyBox")->setTextCursor(cursor);
     }
 
     void run(const Step& step) {
-        BodyEdit* body = form->bodyBox;
+        BodyEdit* body = control<BodyEdit>(form, "bodyBox");
         switch (step.kind) {
         case Step::Type:
             typeText(body, step.text);
@@ -110,7 +111,7 @@ protected:
     }
 
     QString preeditLeft() const {
-        return form->bodyBox->textCursor().block().layout()->preeditAreaText();
+        return control<BodyEdit>(form, "bodyBox")->textCursor().block().layout()->preeditAreaText();
     }
 };
 
@@ -348,8 +349,8 @@ TEST_F(BodyEditTest, LimitTestOnEveryInputPath) {
         beeps.count = 0;
         for (const Step& step : c.steps)
             run(step);
-        EXPECT_EQ(form->bodyBox->text(), c.expected);
-        EXPECT_EQ(form->byteCounter->text(), QString::number(c.count));
+        EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), c.expected);
+        EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), QString::number(c.count));
         EXPECT_EQ(beeps.count, c.beeps);
         EXPECT_EQ(preeditLeft(), QString());
     }
@@ -360,37 +361,38 @@ TEST_F(BodyEditTest, PasteUndoAndRedoKeysAreOneByteEach) {
     QGuiApplication::clipboard()->setText(QStringLiteral("あいうえお"));
 
     setBody(a500);
-    QTest::sendKeyEvent(QTest::Click, form->bodyBox, Qt::Key_V, QStringLiteral("v"),
-                        Qt::ControlModifier);
-    EXPECT_EQ(form->bodyBox->text(), a500);
+    QTest::sendKeyEvent(QTest::Click, control<BodyEdit>(form, "bodyBox"), Qt::Key_V,
+                        QStringLiteral("v"), Qt::ControlModifier);
+    EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), a500);
     EXPECT_EQ(beeps.count, 1);
 
     setBody(a499);
-    QTest::sendKeyEvent(QTest::Click, form->bodyBox, Qt::Key_V, QStringLiteral("\x16"),
-                        Qt::ControlModifier);
-    EXPECT_EQ(form->bodyBox->text(), a499 + "あいうえお")
+    QTest::sendKeyEvent(QTest::Click, control<BodyEdit>(form, "bodyBox"), Qt::Key_V,
+                        QStringLiteral("\x16"), Qt::ControlModifier);
+    EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), a499 + "あいうえお")
         << "below the limit the paste goes in whole";
-    EXPECT_EQ(form->byteCounter->text(), "509");
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "509");
 
     setBody(a499);
-    typeText(form->bodyBox, "b");
+    typeText(control<BodyEdit>(form, "bodyBox"), "b");
     beeps.count = 0;
     const QKeyCombination undo = QKeySequence(QKeySequence::Undo)[0];
     const QKeyCombination redo = QKeySequence(QKeySequence::Redo)[0];
-    QTest::keyClick(form->bodyBox, undo.key(), undo.keyboardModifiers());
-    EXPECT_EQ(form->bodyBox->text(), a499 + "b") << "undo at the limit is refused like a character";
+    QTest::keyClick(control<BodyEdit>(form, "bodyBox"), undo.key(), undo.keyboardModifiers());
+    EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), a499 + "b")
+        << "undo at the limit is refused like a character";
     EXPECT_EQ(beeps.count, 1);
 
     limit("NoLimit", 250);
-    QTest::keyClick(form->bodyBox, undo.key(), undo.keyboardModifiers());
-    EXPECT_EQ(form->bodyBox->text(), a499);
+    QTest::keyClick(control<BodyEdit>(form, "bodyBox"), undo.key(), undo.keyboardModifiers());
+    EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), a499);
     limit("Option", 249);
-    QTest::keyClick(form->bodyBox, redo.key(), redo.keyboardModifiers());
-    EXPECT_EQ(form->bodyBox->text(), a499) << "redo is refused at the limit";
+    QTest::keyClick(control<BodyEdit>(form, "bodyBox"), redo.key(), redo.keyboardModifiers());
+    EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), a499) << "redo is refused at the limit";
     EXPECT_EQ(beeps.count, 2);
     limit("i-mode", 250);
-    QTest::keyClick(form->bodyBox, redo.key(), redo.keyboardModifiers());
-    EXPECT_EQ(form->bodyBox->text(), a499 + "b");
+    QTest::keyClick(control<BodyEdit>(form, "bodyBox"), redo.key(), redo.keyboardModifiers());
+    EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), a499 + "b");
     EXPECT_EQ(beeps.count, 2);
 }
 
@@ -399,7 +401,7 @@ TEST_F(BodyEditTest, DropAndContextMenuPasteAreCountedButNeverCut) {
     setBody(a500);
     QMimeData data;
     data.setText(QStringLiteral("あいう"));
-    QWidget* target = form->bodyBox->viewport();
+    QWidget* target = control<BodyEdit>(form, "bodyBox")->viewport();
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
@@ -408,51 +410,51 @@ TEST_F(BodyEditTest, DropAndContextMenuPasteAreCountedButNeverCut) {
     QCoreApplication::sendEvent(target, &move);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
-    EXPECT_TRUE(form->bodyBox->text().contains(QStringLiteral("あいう")));
-    EXPECT_EQ(form->byteCounter->text(), "506");
+    EXPECT_TRUE(control<BodyEdit>(form, "bodyBox")->text().contains(QStringLiteral("あいう")));
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "506");
 
     QGuiApplication::clipboard()->setText(QStringLiteral("かきく"));
-    form->bodyBox->paste(); // the context menu's paste
-    EXPECT_EQ(form->byteCounter->text(), "512");
+    control<BodyEdit>(form, "bodyBox")->paste(); // the context menu's paste
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "512");
     EXPECT_EQ(beeps.count, 0);
 }
 
 TEST_F(BodyEditTest, ANewLimitTakesEffectAtTheNextKeystroke) {
     limit("i-mode", 250);
     setBody(QString(300, u'a'));
-    typeText(form->bodyBox, "b");
+    typeText(control<BodyEdit>(form, "bodyBox"), "b");
     appState().maxCharacters = 150;
-    typeText(form->bodyBox, "c");
+    typeText(control<BodyEdit>(form, "bodyBox"), "c");
     appState().carrier = Carrier::noLimit();
-    typeText(form->bodyBox, "d");
-    EXPECT_EQ(form->bodyBox->text(), QString(300, u'a') + "bd");
+    typeText(control<BodyEdit>(form, "bodyBox"), "d");
+    EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), QString(300, u'a') + "bd");
     EXPECT_EQ(beeps.count, 1);
 }
 
 TEST_F(BodyEditTest, CounterFollowsEveryKindOfChange) {
     limit("NoLimit", 250);
-    typeText(form->bodyBox, "ab");
-    EXPECT_EQ(form->byteCounter->text(), "2");
-    compose(form->bodyBox, QStringLiteral("日本"), 0, 0);
-    EXPECT_EQ(form->byteCounter->text(), "6");
-    QTest::keyClick(form->bodyBox, Qt::Key_Return);
-    typeText(form->bodyBox, "ｶﾅ");
-    EXPECT_EQ(form->byteCounter->text(), "8") << "line breaks left out";
-    QTest::keyClick(form->bodyBox, Qt::Key_Backspace);
-    EXPECT_EQ(form->byteCounter->text(), "7");
-    form->bodyBox->selectAll();
-    QTest::keyClick(form->bodyBox, Qt::Key_Delete);
-    EXPECT_EQ(form->byteCounter->text(), "0");
-    form->bodyBox->setText(QStringLiteral("〜\r\n〜"));
-    EXPECT_EQ(form->byteCounter->text(), "4");
-    form->clearButton->click(); // 全消去
-    EXPECT_EQ(form->byteCounter->text(), "0");
+    typeText(control<BodyEdit>(form, "bodyBox"), "ab");
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "2");
+    compose(control<BodyEdit>(form, "bodyBox"), QStringLiteral("日本"), 0, 0);
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "6");
+    QTest::keyClick(control<BodyEdit>(form, "bodyBox"), Qt::Key_Return);
+    typeText(control<BodyEdit>(form, "bodyBox"), "ｶﾅ");
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "8") << "line breaks left out";
+    QTest::keyClick(control<BodyEdit>(form, "bodyBox"), Qt::Key_Backspace);
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "7");
+    control<BodyEdit>(form, "bodyBox")->selectAll();
+    QTest::keyClick(control<BodyEdit>(form, "bodyBox"), Qt::Key_Delete);
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "0");
+    control<BodyEdit>(form, "bodyBox")->setText(QStringLiteral("〜\r\n〜"));
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "4");
+    control<QPushButton>(form, "clearButton")->click(); // 全消去
+    EXPECT_EQ(control<FigureBox>(form, "byteCounter")->text(), "0");
 }
 
 // The count is kept per paragraph; after any edit it must equal a count of the whole text.
 TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
     limit("NoLimit", 250, true);
-    BodyEdit* body = form->bodyBox;
+    BodyEdit* body = control<BodyEdit>(form, "bodyBox");
     QGuiApplication::clipboard()->setText(QStringLiteral("貼り\n付け\u2028ｶﾅ"));
     auto select = [body](int from, int to) {
         QTextCursor c = body->textCursor();

@@ -18,7 +18,7 @@ int writeLayouts(const QString& path) {
     QJsonObject all;
     for (const QString& name : hidpi::windowNames) {
         TempAppDir dir;
-        if (Form* form = hidpi::open(name)) {
+        if (QWidget* form = hidpi::open(name)) {
             all.insert(name + "@cutOff", QJsonArray::fromStringList(hidpi::cutOff(*form)));
             all.insert(name, hidpi::layoutOf(*form));
         }

@@ -117,7 +117,7 @@ double contrast(const QColor& a, const QColor& b) {
 class HighDpi : public ::testing::TestWithParam<QString> {
 protected:
     TempAppDir dir;
-    Form* form = nullptr;
+    QWidget* form = nullptr;
 
     void SetUp() override {
         form = hidpi::open(GetParam());

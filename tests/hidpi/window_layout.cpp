@@ -7,9 +7,11 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "platform/form.h"
+#include "program.h"
 #include "send/send_window.h"
 #include "settings/environment_dialog.h"
 #include "settings/mail_settings_dialog.h"
+#include "window_links.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -248,34 +250,36 @@ void prepareState() {
     s.logOutput = false;
 }
 
-// The window a layout is taken of, by its name in windowNames; nullptr for an unknown name.
-Form* makeWindow(const QString& name) {
-    static const QHash<QString, std::function<Form*()>> makers = {
-        {QStringLiteral("EnvironmentDialog"), &Form::loadedOrNew<EnvironmentDialog>},
-        {QStringLiteral("MailSettingsDialog"), &Form::loadedOrNew<MailSettingsDialog>},
-        {QStringLiteral("SendWindow"), &Form::loadedOrNew<SendWindow>},
-        {QStringLiteral("AddressBookWindow"), &Form::loadedOrNew<AddressBookWindow>},
-        {QStringLiteral("AddEntryDialog"), &Form::loadedOrNew<AddEntryDialog>},
-        {QStringLiteral("EditEntryDialog"), &Form::loadedOrNew<EditEntryDialog>},
-        {QStringLiteral("AboutBox"), &Form::loadedOrNew<AboutBox>},
+// The window a layout is taken of, by its name in windowNames, made as the main window would
+// make it; nullptr for an unknown name.
+Form* makeWindow(const QString& name, MainWindow* main) {
+    WindowLinks* links = WindowLinks::of(main);
+    static const QHash<QString, std::function<Form*(WindowLinks*)>> makers = {
+        {QStringLiteral("EnvironmentDialog"), &WindowLinks::environmentDialog},
+        {QStringLiteral("MailSettingsDialog"), &WindowLinks::mailSettingsDialog},
+        {QStringLiteral("SendWindow"), &WindowLinks::sendWindow},
+        {QStringLiteral("AddressBookWindow"), &WindowLinks::addressBook},
+        {QStringLiteral("AddEntryDialog"), [](WindowLinks*) { return new AddEntryDialog; }},
+        {QStringLiteral("EditEntryDialog"), [](WindowLinks*) { return new EditEntryDialog; }},
+        {QStringLiteral("AboutBox"), &WindowLinks::aboutBox},
     };
     const auto maker = makers.constFind(name);
-    return maker == makers.constEnd() ? nullptr : (*maker)();
+    return maker == makers.constEnd() ? nullptr : (*maker)(links);
 }
 
-Form* open(const QString& name) {
-    auto* main = new MainWindow;
-    main->load();
+QWidget* open(const QString& name) {
+    MainWindow* main = program::makeMainWindow();
+    main->start();
     main->show();
     if (!QTest::qWaitForWindowExposed(main)) return nullptr;
     prepareState();
     if (name == u"MainWindow") return main;
     if (name == u"AddEntryDialog" || name == u"EditEntryDialog") {
-        Form* book = Form::loadedOrNew<AddressBookWindow>();
+        Form* book = WindowLinks::of(main)->addressBook();
         book->load();
         book->show();
     }
-    Form* form = makeWindow(name);
+    Form* form = makeWindow(name, main);
     if (!form) return nullptr;
     form->load();
     form->show();

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class QWidget;
-class Form;
+class QWidget;
 
 namespace hidpi {
 
@@ -22,7 +22,7 @@ void prepareState();
 
 // Loads and shows the main window, then the named one over it, as the program opens it (without
 // entering a modal loop); nullptr when no window of that name exists.
-Form* open(const QString& name);
+QWidget* open(const QString& name);
 
 // Every widget of the window, by a path of object names (or class name and index), with its
 // geometry in its parent's logical pixels. The window itself is "" with its client size; a window

@@ -1,4 +1,4 @@
-// Accessible names come from captions and from the label beside each box.
+// Accessible names come from captions and from the label whose buddy each box is.
 #include "platform/accessible_names.h"
 
 #include <QAccessible>
@@ -23,6 +23,8 @@ TEST(AccessibleNames, CaptionsAndNeighbouringLabelsNameTheControls) {
     aboveLabel->setGeometry(8, 40, 80, 12);
     auto* body = new QPlainTextEdit(&window);
     body->setGeometry(8, 56, 300, 100);
+    toLabel->setBuddy(to);
+    aboveLabel->setBuddy(body);
     auto* send = new QPushButton("送信", &window);
     auto* frame = new QGroupBox("ログファイル：", &window);
     auto* check = new QCheckBox("日付", frame);

@@ -22,7 +22,6 @@ public:
 
 protected:
     void onLoad() override { events->append("Load"); }
-    void onQueryUnload() override { events->append("QueryUnload"); }
     void onUnload() override { events->append("Unload"); }
 };
 
@@ -32,10 +31,6 @@ public:
     using Probe::Probe;
 };
 
-class QuietProbe : public Form {
-    Q_OBJECT
-};
-
 TEST(FormRuntime, LoadRunsOnceAndShowingALoadedWindowLoadsNoMore) {
     QStringList log;
     auto* form = new Probe(&log);
@@ -43,25 +38,30 @@ TEST(FormRuntime, LoadRunsOnceAndShowingALoadedWindowLoadsNoMore) {
     form->load();
     form->showModeless();
     EXPECT_EQ(log, QStringList({"Load"}));
-    EXPECT_EQ(Form::loaded<Probe>(), form);
+    EXPECT_TRUE(form->isLoaded());
     form->unload();
     form->unload();
-    EXPECT_EQ(log, QStringList({"Load", "QueryUnload", "Unload"}));
-    EXPECT_EQ(Form::loaded<Probe>(), nullptr);
+    EXPECT_EQ(log, QStringList({"Load", "Unload"}));
+    EXPECT_FALSE(form->isLoaded());
     unloadAllForms();
 }
 
-TEST(FormRuntime, RegistryKeepsLoadOrderAndTheCloseBoxUnloads) {
-    QStringList log;
-    auto* first = new Probe(&log);
-    auto* second = new OtherProbe(&log);
+TEST(FormRuntime, TheShutDownUnloadsInLoadOrderAndTheCloseBoxUnloads) {
+    QStringList firstLog, secondLog, thirdLog;
+    auto* first = new Probe(&firstLog);
+    auto* second = new OtherProbe(&secondLog);
+    auto* third = new Probe(&thirdLog);
     second->load();
     first->load();
-    EXPECT_EQ(Form::loadedForms(), (QList<Form*>{second, first}));
-    EXPECT_EQ(Form::loaded<OtherProbe>(), second);
-    second->showModeless();
-    second->close();
-    EXPECT_EQ(Form::loadedForms(), (QList<Form*>{first}));
+    third->load();
+    third->showModeless();
+    third->close();
+    EXPECT_FALSE(third->isLoaded());
+    QStringList order;
+    QObject::connect(first, &Form::unloaded, [&order] { order << "first"; });
+    QObject::connect(second, &Form::unloaded, [&order] { order << "second"; });
+    Form::unloadAll();
+    EXPECT_EQ(order, QStringList({"second", "first"}));
     unloadAllForms();
 }
 
@@ -75,7 +75,7 @@ TEST(FormRuntime, ModalShowingReturnsWhenTheWindowUnloads) {
     });
     form->showModal();
     EXPECT_TRUE(wasModal);
-    EXPECT_EQ(log, QStringList({"Load", "QueryUnload", "Unload"}));
+    EXPECT_EQ(log, QStringList({"Load", "Unload"}));
 }
 
 TEST(FormRuntime, EscapePressesOnlyTheCancelButton) {
@@ -131,16 +131,6 @@ TEST(FormRuntime, EnterPressesTheFocusedButtonElseOnlyTheDefaultOne) {
         QTest::keyClick(c.focus, c.key, c.modifiers);
         EXPECT_EQ(clicked, c.expected) << "focus on " << c.focus->metaObject()->className();
     }
-    unloadAllForms();
-}
-
-TEST(FormRuntime, LoadedOrNewFindsTheLoadedWindowElseMakesOne) {
-    QuietProbe* made = Form::loadedOrNew<QuietProbe>();
-    ASSERT_NE(made, nullptr);
-    const std::unique_ptr<QuietProbe> fresh(Form::loadedOrNew<QuietProbe>());
-    EXPECT_NE(fresh.get(), made) << "a window not yet loaded is not found";
-    made->load();
-    EXPECT_EQ(Form::loadedOrNew<QuietProbe>(), made) << "a loaded window is found, not made again";
     unloadAllForms();
 }
 

@@ -2,6 +2,7 @@
 #include "send/send_log.h"
 
 #include "app/main_window.h"
+#include "program.h"
 #include "support/test_support.h"
 
 #include "qt_printing.h"
@@ -57,25 +58,25 @@ TEST(SendLogTest, DateIsTheShortDateAndTheTimeWithSeconds) {
 
 TEST(SendLogTest, AppendsInCodePage932AndEnablesTheLogEntry) {
     TempAppDir dir;
-    auto* main = new MainWindow;
-    main->load();
+    MainWindow* main = program::makeMainWindow();
+    main->start();
     AppState& s = appState();
     s.subject = QStringLiteral("件名～");
     s.logSubject = 1;
     dir.write("mail.log", "old\r\n");
-    ASSERT_FALSE(main->logAction->isEnabled());
+    ASSERT_FALSE(control<QAction>(main, "logAction")->isEnabled());
 
     EXPECT_TRUE(appendSendLog(s));
     EXPECT_TRUE(appendSendLog(s));
     const QByteArray record = sjis("Subject: 件名～\r\n\r\n" + separator + "\r\n\r\n");
     EXPECT_EQ(dir.read("mail.log"), "old\r\n" + record + record);
-    EXPECT_TRUE(main->logAction->isEnabled());
+    EXPECT_TRUE(control<QAction>(main, "logAction")->isEnabled());
 }
 
 TEST(SendLogTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
     TempAppDir dir;
-    auto* main = new MainWindow;
-    main->load();
+    MainWindow* main = program::makeMainWindow();
+    main->start();
     AppState& s = appState();
     s.logPath = dir.file("mail.log");
     QDir(dir.path()).mkdir("mail.log"); // a folder where the file should be
@@ -84,7 +85,7 @@ TEST(SendLogTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, logFailureMessage(s.logPath));
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
-    EXPECT_FALSE(main->logAction->isEnabled());
+    EXPECT_FALSE(control<QAction>(main, "logAction")->isEnabled());
 }
 
 } // namespace

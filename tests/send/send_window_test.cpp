@@ -7,6 +7,7 @@
 #include "counter/body_edit.h"
 #include "platform/codepage.h"
 #include "platform/direct_input_line_edit.h"
+#include "platform/outer_frame.h"
 #include "platform/twips.h"
 #include "send/mail_transport.h"
 #include "send/send_log.h"
@@ -57,17 +58,12 @@ protected:
     }
 
     void fill(const QString& to, const QString& subject, const QString& body) {
-        main->recipientBox->setText(to);
-        main->subjectBox->setText(subject);
-        main->bodyBox->setText(body);
+        control<DirectInputLineEdit>(main, "recipientBox")->setText(to);
+        control<QLineEdit>(main, "subjectBox")->setText(subject);
+        control<BodyEdit>(main, "bodyBox")->setText(body);
     }
 
-    static QList<SendWindow*> sendWindows() {
-        QList<SendWindow*> out;
-        for (Form* f : Form::loadedForms())
-            if (auto* w = qobject_cast<SendWindow*>(f)) out << w;
-        return out;
-    }
+    static QList<SendWindow*> sendWindows() { return loadedWindows<SendWindow>(); }
 };
 
 TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
@@ -79,7 +75,7 @@ TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
     qApp->installEventFilter(&watch);
     const int sendsBefore = mailtransport::lastSend().calls;
 
-    main->sendButton->click();
+    control<QPushButton>(main, "sendButton")->click();
     QElapsedTimer sinceSend;
     sinceSend.start();
     qApp->removeEventFilter(&watch);
@@ -95,10 +91,10 @@ TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
     EXPECT_EQ(w->iconImage->geometry(), twips::rect(120, 120, 480, 480));
     EXPECT_EQ(w->statusLabel->pos(), QPoint(twips::toPixels(840), twips::toPixels(240)));
     EXPECT_EQ(w->statusLabel->text(), QStringLiteral("送信中・・・"));
-    EXPECT_NEAR(w->twipsTop(), main->twipsTop() + main->twipsHeight() / 2 - w->twipsHeight() / 2,
-                15);
-    EXPECT_NEAR(w->twipsLeft(), main->twipsLeft() + main->twipsWidth() / 2 - w->twipsWidth() / 2,
-                15);
+    EXPECT_NEAR(w->twipsTop(),
+                outerframe::top(*main) + outerframe::height(*main) / 2 - w->twipsHeight() / 2, 15);
+    EXPECT_NEAR(w->twipsLeft(),
+                outerframe::left(*main) + outerframe::width(*main) / 2 - w->twipsWidth() / 2, 15);
     EXPECT_TRUE(w->closeTimer->isActive());
     EXPECT_EQ(w->closeTimer->interval(), 1000);
 
@@ -119,7 +115,7 @@ TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
 
     // A second request while the window is open sends nothing more.
     fill("other@example.net", QStringLiteral("二通目"), QStringLiteral("別の本文"));
-    main->sendButton->click();
+    control<QPushButton>(main, "sendButton")->click();
     EXPECT_EQ(mailtransport::lastSend().calls, sendsBefore + 1);
     EXPECT_EQ(sendWindows(), QList<SendWindow*>{w});
     EXPECT_EQ(appState().sendTo, "other@example.net");
@@ -129,7 +125,7 @@ TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
     EXPECT_GE(sinceSend.elapsed(), 900);
     EXPECT_EQ(peer->messages().size(), 1);
     EXPECT_FALSE(dir.exists("mail.log")) << "logging is off";
-    EXPECT_FALSE(main->logAction->isEnabled());
+    EXPECT_FALSE(control<QAction>(main, "logAction")->isEnabled());
 }
 
 TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh) {
@@ -142,17 +138,17 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     s.logMessage = 1;
     fill("you@example.net", QStringLiteral("件名"), QStringLiteral("本文"));
 
-    main->sendButton->click();
+    control<QPushButton>(main, "sendButton")->click();
     ASSERT_EQ(sendWindows().size(), 1);
     QPointer<SendWindow> first(sendWindows()[0]);
     EXPECT_EQ(first->statusLabel->text(), QStringLiteral("送信できませんでした。"));
     EXPECT_LT(mailtransport::lastSend().result, 0);
     const QByteArray record = sjis(sendLogRecord(s, QString()));
     EXPECT_EQ(dir.read("mail.log"), record);
-    EXPECT_TRUE(main->logAction->isEnabled());
+    EXPECT_TRUE(control<QAction>(main, "logAction")->isEnabled());
     {
         EditorSpy editor;
-        main->logAction->trigger();
+        control<QAction>(main, "logAction")->trigger();
         // The editor is given a UTF-8 copy of the log, with the desktop's line feeds.
         ASSERT_EQ(editor.paths.size(), 1);
         QFile copy(editor.paths[0]);
@@ -164,7 +160,7 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     const auto peer = SmtpPeer::sink();
     ASSERT_TRUE(peer->started());
     s.smtpServer = peer->server();
-    main->sendButton->click();
+    control<QPushButton>(main, "sendButton")->click();
     ASSERT_EQ(sendWindows().size(), 1);
     EXPECT_EQ(sendWindows()[0]->statusLabel->text(), QStringLiteral("送信中・・・"));
     EXPECT_EQ(peer->messages().size(), 1);
@@ -217,7 +213,7 @@ TEST_F(SendWindowTest, SendsWithTheKeptLoginAndThePasswordShowsNowhere) {
         SCOPED_TRACE(password);
         maillogin::keep(s.smtpServer, "me@example.jp", {"user", password});
         QTest::qWait(300); // the store takes it
-        main->sendButton->click();
+        control<QPushButton>(main, "sendButton")->click();
         ASSERT_EQ(sendWindows().size(), 1);
         QPointer<SendWindow> w(sendWindows()[0]);
         const bool right = QByteArray(password) == "secret";

@@ -1,5 +1,7 @@
 // The environment settings dialog: layout, placement, filling from AppState, OK and cancel.
+#include "platform/outer_frame.h"
 #include "settings/environment_dialog.h"
+#include "window_links.h"
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -34,16 +36,23 @@ protected:
 
     // A fresh dialog, loaded (placed and filled) as the menu would, but not yet shown.
     EnvironmentDialog* open() {
-        auto* dialog = Form::loadedOrNew<EnvironmentDialog>();
+        auto* dialog = WindowLinks::of(main)->environmentDialog();
         EXPECT_NE(dialog, nullptr);
         dialog->load();
         return dialog;
     }
 
     QList<QRadioButton*> carriers(EnvironmentDialog* f) {
-        return {f->noLimitOption, f->customLimitOption, f->iModeOption, f->jPhoneOption,
-                f->tuKaOption,    f->cdmaOneOption,     f->hOption,     f->docomoPhsOption,
-                f->astelOption,   f->jSkyOption};
+        return {control<QRadioButton>(f, "noLimitOption"),
+                control<QRadioButton>(f, "customLimitOption"),
+                control<QRadioButton>(f, "iModeOption"),
+                control<QRadioButton>(f, "jPhoneOption"),
+                control<QRadioButton>(f, "tuKaOption"),
+                control<QRadioButton>(f, "cdmaOneOption"),
+                control<QRadioButton>(f, "hOption"),
+                control<QRadioButton>(f, "docomoPhsOption"),
+                control<QRadioButton>(f, "astelOption"),
+                control<QRadioButton>(f, "jSkyOption")};
     }
 };
 
@@ -60,17 +69,29 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
         QWidget* parent;
         QRect twips;
     } placed[] = {
-        {f->limitGroup, f, {120, 120, 3975, 4095}},
-        {f->customLimitOption, f->limitGroup, {240, 720, 1095, 180}},
-        {f->customFigureBox, f->limitGroup, {1440, 720, 495, 270}},
-        {f->jSkyOption, f->limitGroup, {240, 3600, 1815, 180}},
-        {f->lineBreakGroup, f, {4320, 120, 3975, 975}},
-        {f->lineBreaksCountedOption, f->lineBreakGroup, {2160, 600, 735, 180}},
-        {f->logGroup, f, {4320, 1200, 3975, 2175}},
-        {f->logContentGroup, f->logGroup, {240, 960, 3495, 1095}},
-        {f->logMessageCheck, f->logContentGroup, {1800, 720, 1215, 180}},
-        {f->okButton, f, {5760, 3840, 1095, 375}},
-        {f->cancelButton, f, {7080, 3840, 1095, 375}},
+        {control<QGroupBox>(f, "limitGroup"), f, {120, 120, 3975, 4095}},
+        {control<QRadioButton>(f, "customLimitOption"),
+         control<QGroupBox>(f, "limitGroup"),
+         {240, 720, 1095, 180}},
+        {control<DirectInputLineEdit>(f, "customFigureBox"),
+         control<QGroupBox>(f, "limitGroup"),
+         {1440, 720, 495, 270}},
+        {control<QRadioButton>(f, "jSkyOption"),
+         control<QGroupBox>(f, "limitGroup"),
+         {240, 3600, 1815, 180}},
+        {control<QGroupBox>(f, "lineBreakGroup"), f, {4320, 120, 3975, 975}},
+        {control<QRadioButton>(f, "lineBreaksCountedOption"),
+         control<QGroupBox>(f, "lineBreakGroup"),
+         {2160, 600, 735, 180}},
+        {control<QGroupBox>(f, "logGroup"), f, {4320, 1200, 3975, 2175}},
+        {control<QGroupBox>(f, "logContentGroup"),
+         control<QGroupBox>(f, "logGroup"),
+         {240, 960, 3495, 1095}},
+        {control<QCheckBox>(f, "logMessageCheck"),
+         control<QGroupBox>(f, "logContentGroup"),
+         {1800, 720, 1215, 180}},
+        {control<QPushButton>(f, "okButton"), f, {5760, 3840, 1095, 375}},
+        {control<QPushButton>(f, "cancelButton"), f, {7080, 3840, 1095, 375}},
     };
     for (const auto& p : placed) {
         EXPECT_EQ(p.widget->parentWidget(), p.parent) << p.widget->metaObject()->className();
@@ -90,11 +111,13 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
         EXPECT_GE(actual.height(), design.height()) << qPrintable(name);
         EXPECT_LE(qAbs(actual.center().y() - design.center().y()), 1) << qPrintable(name);
     }
-    for (QWidget* option :
-         {(QWidget*)f->iModeOption, (QWidget*)f->cdmaOneOption, (QWidget*)f->logAddressCheck})
+    for (QWidget* option : {(QWidget*)control<QRadioButton>(f, "iModeOption"),
+                            (QWidget*)control<QRadioButton>(f, "cdmaOneOption"),
+                            (QWidget*)control<QCheckBox>(f, "logAddressCheck")})
         EXPECT_GE(option->width(), option->sizeHint().width());
-    EXPECT_EQ(f->customByteLabel->pos(), QPoint(136, 48));
-    EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint())
+    EXPECT_EQ(control<QLabel>(f, "customByteLabel")->pos(), QPoint(136, 48));
+    EXPECT_EQ(control<QLabel>(f, "customByteLabel")->size(),
+              control<QLabel>(f, "customByteLabel")->sizeHint())
         << "labels size to their captions";
 
     QStringList captions;
@@ -104,15 +127,20 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
               QStringList({"しない", "任意指定", "i-mode (250文字)", "J-Phone (157文字)",
                            "TU-KA (157文字)", "cdmaOne (950文字)", "Hﾞ (2450文字)",
                            "DoCoMo PHS (1500文字)", "ASTEL (470文字)", "J-SKY (3000文字)"}));
-    EXPECT_EQ(f->limitGroup->title(), QStringLiteral("入力文字数の制限(全角文字数で指定)："));
-    EXPECT_EQ(f->lineBreakNote->text(), QStringLiteral("改行を2バイトとしてカウントします。"));
-    EXPECT_EQ(f->logNote->text(), QStringLiteral("メールの送信記録を残すかどうか指定します。"));
-    EXPECT_EQ(f->logContentGroup->title(), QStringLiteral("ログの内容："));
-    EXPECT_EQ(f->logAddressCheck->text(), QStringLiteral("送信アドレス"));
-    EXPECT_EQ(f->cancelButton->text(), QStringLiteral("キャンセル"));
-    EXPECT_TRUE(f->okButton->isDefault());
-    EXPECT_TRUE(f->customFigureBox->alignment() & Qt::AlignRight);
-    EXPECT_FALSE(f->customFigureBox->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_EQ(control<QGroupBox>(f, "limitGroup")->title(),
+              QStringLiteral("入力文字数の制限(全角文字数で指定)："));
+    EXPECT_EQ(control<QLabel>(f, "lineBreakNote")->text(),
+              QStringLiteral("改行を2バイトとしてカウントします。"));
+    EXPECT_EQ(control<QLabel>(f, "logNote")->text(),
+              QStringLiteral("メールの送信記録を残すかどうか指定します。"));
+    EXPECT_EQ(control<QGroupBox>(f, "logContentGroup")->title(), QStringLiteral("ログの内容："));
+    EXPECT_EQ(control<QCheckBox>(f, "logAddressCheck")->text(), QStringLiteral("送信アドレス"));
+    EXPECT_EQ(control<QPushButton>(f, "cancelButton")->text(), QStringLiteral("キャンセル"));
+    EXPECT_TRUE(control<QPushButton>(f, "okButton")->isDefault());
+    EXPECT_TRUE(control<DirectInputLineEdit>(f, "customFigureBox")->alignment() & Qt::AlignRight);
+    EXPECT_FALSE(control<DirectInputLineEdit>(f, "customFigureBox")
+                     ->inputMethodQuery(Qt::ImEnabled)
+                     .toBool());
 }
 
 TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
@@ -123,12 +151,17 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->activateWindow();
     // Tab enters each group at its selected option.
-    const QList<QWidget*> order = {f->customFigureBox, f->lineBreaksIgnoredOption,
-                                   f->okButton,        f->cancelButton,
-                                   f->keepLogOption,   f->logDateCheck,
-                                   f->logAddressCheck, f->logSubjectCheck,
-                                   f->logMessageCheck, f->customLimitOption};
-    f->customLimitOption->setFocus();
+    const QList<QWidget*> order = {control<DirectInputLineEdit>(f, "customFigureBox"),
+                                   control<QRadioButton>(f, "lineBreaksIgnoredOption"),
+                                   control<QPushButton>(f, "okButton"),
+                                   control<QPushButton>(f, "cancelButton"),
+                                   control<QRadioButton>(f, "keepLogOption"),
+                                   control<QCheckBox>(f, "logDateCheck"),
+                                   control<QCheckBox>(f, "logAddressCheck"),
+                                   control<QCheckBox>(f, "logSubjectCheck"),
+                                   control<QCheckBox>(f, "logMessageCheck"),
+                                   control<QRadioButton>(f, "customLimitOption")};
+    control<QRadioButton>(f, "customLimitOption")->setFocus();
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected)
@@ -149,9 +182,12 @@ TEST_F(EnvironmentDialogTest, TabEntersEachGroupAtItsSelectedOption) {
     EnvironmentDialog* f = open();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    EXPECT_EQ(QApplication::focusWidget(), f->jPhoneOption) << "the first Tab stop";
-    const QList<QWidget*> order = {f->lineBreaksCountedOption, f->okButton, f->cancelButton,
-                                   f->noLogOption, f->jPhoneOption};
+    EXPECT_EQ(QApplication::focusWidget(), control<QRadioButton>(f, "jPhoneOption"))
+        << "the first Tab stop";
+    const QList<QWidget*> order = {
+        control<QRadioButton>(f, "lineBreaksCountedOption"), control<QPushButton>(f, "okButton"),
+        control<QPushButton>(f, "cancelButton"), control<QRadioButton>(f, "noLogOption"),
+        control<QRadioButton>(f, "jPhoneOption")};
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected)
@@ -159,12 +195,12 @@ TEST_F(EnvironmentDialogTest, TabEntersEachGroupAtItsSelectedOption) {
             << qPrintable(QApplication::focusWidget()->property("text").toString());
     }
     // An arrow key selects the next option, and the Tab stop goes with it.
-    QTest::keyClick(f->jPhoneOption, Qt::Key_Down);
-    EXPECT_TRUE(f->tuKaOption->isChecked());
-    f->okButton->setFocus();
-    QTest::keyClick(f->okButton, Qt::Key_Backtab);
+    QTest::keyClick(control<QRadioButton>(f, "jPhoneOption"), Qt::Key_Down);
+    EXPECT_TRUE(control<QRadioButton>(f, "tuKaOption")->isChecked());
+    control<QPushButton>(f, "okButton")->setFocus();
+    QTest::keyClick(control<QPushButton>(f, "okButton"), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), f->tuKaOption);
+    EXPECT_EQ(QApplication::focusWidget(), control<QRadioButton>(f, "tuKaOption"));
     f->cancel();
 }
 
@@ -172,26 +208,26 @@ TEST_F(EnvironmentDialogTest, TopLevelWithTheMainWindowAndCentredAcrossIt) {
     main->move(300, 200);
     main->resize(700, 400);
     EnvironmentDialog* f = open();
-    EXPECT_EQ(f->twipsTop(), main->twipsTop());
+    EXPECT_EQ(f->twipsTop(), outerframe::top(*main));
     EXPECT_NEAR(f->twipsLeft() + f->twipsWidth() / 2.0,
-                main->twipsLeft() + main->twipsWidth() / 2.0, 15);
+                outerframe::left(*main) + outerframe::width(*main) / 2.0, 15);
 }
 
 TEST_F(EnvironmentDialogTest, FillsFromAppState) {
     const struct {
         const char* carrier;
         std::int16_t maxCharacters;
-        QRadioButton* EnvironmentDialog::*selected;
+        const char* selected;
         bool textEnabled;
         const char* text;
         const char* label3;
     } cases[] = {
-        {"J-Phone", 120, &EnvironmentDialog::jPhoneOption, false, "250", "文字(500Bytes)"},
-        {"Option", 120, &EnvironmentDialog::customLimitOption, true, "120", "文字(240Bytes)"},
-        {"NoLimit", 120, &EnvironmentDialog::noLimitOption, false, "250", "文字(500Bytes)"},
-        {"Hﾞ", 2450, &EnvironmentDialog::hOption, false, "250", "文字(500Bytes)"},
-        {"j-phone", 120, &EnvironmentDialog::customLimitOption, true, "250", "文字(500Bytes)"},
-        {"", 120, &EnvironmentDialog::customLimitOption, true, "250", "文字(500Bytes)"},
+        {"J-Phone", 120, "jPhoneOption", false, "250", "文字(500Bytes)"},
+        {"Option", 120, "customLimitOption", true, "120", "文字(240Bytes)"},
+        {"NoLimit", 120, "noLimitOption", false, "250", "文字(500Bytes)"},
+        {"Hﾞ", 2450, "hOption", false, "250", "文字(500Bytes)"},
+        {"j-phone", 120, "customLimitOption", true, "250", "文字(500Bytes)"},
+        {"", 120, "customLimitOption", true, "250", "文字(500Bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.carrier);
@@ -199,10 +235,10 @@ TEST_F(EnvironmentDialogTest, FillsFromAppState) {
         appState().maxCharacters = c.maxCharacters;
         EnvironmentDialog* f = open();
         for (QRadioButton* o : carriers(f))
-            EXPECT_EQ(o->isChecked(), o == f->*c.selected);
-        EXPECT_EQ(f->customFigureBox->isEnabled(), c.textEnabled);
-        EXPECT_EQ(f->customFigureBox->text(), c.text);
-        EXPECT_EQ(f->customByteLabel->text(), QString::fromUtf8(c.label3));
+            EXPECT_EQ(o->isChecked(), o == control<QRadioButton>(f, c.selected));
+        EXPECT_EQ(control<DirectInputLineEdit>(f, "customFigureBox")->isEnabled(), c.textEnabled);
+        EXPECT_EQ(control<DirectInputLineEdit>(f, "customFigureBox")->text(), c.text);
+        EXPECT_EQ(control<QLabel>(f, "customByteLabel")->text(), QString::fromUtf8(c.label3));
         f->unload();
     }
 }
@@ -216,21 +252,23 @@ TEST_F(EnvironmentDialogTest, LineBreaksAndLogFlagsAsTheBoxesShowThem) {
     s.logSubject = 2;
     s.logMessage = 7;
     EnvironmentDialog* f = open();
-    EXPECT_TRUE(f->lineBreaksCountedOption->isChecked());
-    EXPECT_TRUE(f->noLogOption->isChecked());
-    for (QWidget* w :
-         {(QWidget*)f->logContentGroup, (QWidget*)f->logDateCheck, (QWidget*)f->logMessageCheck})
+    EXPECT_TRUE(control<QRadioButton>(f, "lineBreaksCountedOption")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(f, "noLogOption")->isChecked());
+    for (QWidget* w : {(QWidget*)control<QGroupBox>(f, "logContentGroup"),
+                       (QWidget*)control<QCheckBox>(f, "logDateCheck"),
+                       (QWidget*)control<QCheckBox>(f, "logMessageCheck")})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_EQ(f->logDateCheck->checkState(), Qt::Checked);
-    EXPECT_EQ(f->logAddressCheck->checkState(), Qt::Unchecked);
-    EXPECT_EQ(f->logSubjectCheck->checkState(), Qt::PartiallyChecked) << "2 shows a greyed box";
-    EXPECT_EQ(f->logMessageCheck->checkState(), Qt::Unchecked);
+    EXPECT_EQ(control<QCheckBox>(f, "logDateCheck")->checkState(), Qt::Checked);
+    EXPECT_EQ(control<QCheckBox>(f, "logAddressCheck")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(control<QCheckBox>(f, "logSubjectCheck")->checkState(), Qt::PartiallyChecked)
+        << "2 shows a greyed box";
+    EXPECT_EQ(control<QCheckBox>(f, "logMessageCheck")->checkState(), Qt::Unchecked);
 
-    QTest::mouseClick(f->keepLogOption, Qt::LeftButton);
-    EXPECT_TRUE(f->logContentGroup->isEnabled());
-    EXPECT_TRUE(f->logSubjectCheck->isEnabled());
-    QTest::mouseClick(f->noLogOption, Qt::LeftButton);
-    EXPECT_FALSE(f->logSubjectCheck->isEnabled());
+    QTest::mouseClick(control<QRadioButton>(f, "keepLogOption"), Qt::LeftButton);
+    EXPECT_TRUE(control<QGroupBox>(f, "logContentGroup")->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(f, "logSubjectCheck")->isEnabled());
+    QTest::mouseClick(control<QRadioButton>(f, "noLogOption"), Qt::LeftButton);
+    EXPECT_FALSE(control<QCheckBox>(f, "logSubjectCheck")->isEnabled());
 }
 
 TEST_F(EnvironmentDialogTest, OkStoresTheLogChoice) {
@@ -249,8 +287,10 @@ TEST_F(EnvironmentDialogTest, OkStoresTheLogChoice) {
         std::tie(s.logDate, s.logAddress, s.logSubject, s.logMessage) =
             std::tuple(c.before[0], c.before[1], c.before[2], c.before[3]);
         EnvironmentDialog* f = open();
-        (c.keep ? f->keepLogOption : f->noLogOption)->setChecked(true);
-        f->okButton->click();
+        (c.keep ? control<QRadioButton>(f, "keepLogOption")
+                : control<QRadioButton>(f, "noLogOption"))
+            ->setChecked(true);
+        control<QPushButton>(f, "okButton")->click();
         EXPECT_EQ(s.logOutput, c.keep);
         EXPECT_EQ(
             (std::array<std::int16_t, 4>{s.logDate, s.logAddress, s.logSubject, s.logMessage}),
@@ -260,9 +300,9 @@ TEST_F(EnvironmentDialogTest, OkStoresTheLogChoice) {
     // Ticks the user sets are what is stored.
     appState().logOutput = true;
     EnvironmentDialog* f = open();
-    QTest::mouseClick(f->logDateCheck, Qt::LeftButton);
-    QTest::mouseClick(f->logAddressCheck, Qt::LeftButton);
-    f->okButton->click();
+    QTest::mouseClick(control<QCheckBox>(f, "logDateCheck"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(f, "logAddressCheck"), Qt::LeftButton);
+    control<QPushButton>(f, "okButton")->click();
     const AppState& s = appState();
     EXPECT_EQ(s.logDate, 0);
     EXPECT_EQ(s.logAddress, 1);
@@ -281,11 +321,13 @@ TEST_F(EnvironmentDialogTest, ByteLabelFollowsTheCustomBox) {
     appState().carrier = Carrier::custom();
     EnvironmentDialog* f = open();
     for (const auto& c : cases) {
-        f->customFigureBox->clear();
-        typeText(f->customFigureBox, QString::fromUtf8(c.text));
-        EXPECT_EQ(f->customByteLabel->text().toStdString(), c.caption) << c.text;
-        EXPECT_EQ(f->customByteLabel->size(), f->customByteLabel->sizeHint()) << c.text;
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(f->customByteLabel)
+        control<DirectInputLineEdit>(f, "customFigureBox")->clear();
+        typeText(control<DirectInputLineEdit>(f, "customFigureBox"), QString::fromUtf8(c.text));
+        EXPECT_EQ(control<QLabel>(f, "customByteLabel")->text().toStdString(), c.caption) << c.text;
+        EXPECT_EQ(control<QLabel>(f, "customByteLabel")->size(),
+                  control<QLabel>(f, "customByteLabel")->sizeHint())
+            << c.text;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QLabel>(f, "customByteLabel"))
                       ->text(QAccessible::Name)
                       .toStdString(),
                   c.caption)
@@ -309,40 +351,40 @@ TEST_F(EnvironmentDialogTest, OkStoresTheCustomFigureOnlyWhenItIsOne) {
         s.carrier = Carrier::named("J-SKY");
         s.maxCharacters = 77;
         EnvironmentDialog* f = open();
-        QTest::mouseClick(f->customLimitOption, Qt::LeftButton);
-        EXPECT_TRUE(f->customFigureBox->isEnabled());
-        f->customFigureBox->setText(QString::fromUtf8(c.text));
-        f->okButton->click();
+        QTest::mouseClick(control<QRadioButton>(f, "customLimitOption"), Qt::LeftButton);
+        EXPECT_TRUE(control<DirectInputLineEdit>(f, "customFigureBox")->isEnabled());
+        control<DirectInputLineEdit>(f, "customFigureBox")->setText(QString::fromUtf8(c.text));
+        control<QPushButton>(f, "okButton")->click();
         EXPECT_EQ(s.carrier, Carrier::custom());
         EXPECT_EQ(s.maxCharacters, c.stored);
         EXPECT_EQ(main->windowTitle(),
                   QStringLiteral("Korinto - 任意(%1Bytesまで)").arg(c.stored * 2));
-        EXPECT_EQ(Form::loaded<EnvironmentDialog>(), nullptr);
+        EXPECT_EQ(loadedWindow<EnvironmentDialog>(), nullptr);
     }
 }
 
 TEST_F(EnvironmentDialogTest, OkStoresEachPreset) {
     const struct {
-        QRadioButton* EnvironmentDialog::*option;
+        const char* option;
         const char* carrier;
         std::int16_t maxCharacters;
     } cases[] = {
-        {&EnvironmentDialog::iModeOption, "i-mode", 250},
-        {&EnvironmentDialog::jPhoneOption, "J-Phone", 157},
-        {&EnvironmentDialog::tuKaOption, "TU-KA", 157},
-        {&EnvironmentDialog::cdmaOneOption, "cdmaOne", 950},
-        {&EnvironmentDialog::hOption, "Hﾞ", 2450},
-        {&EnvironmentDialog::docomoPhsOption, "DoCoMo PHS", 1500},
-        {&EnvironmentDialog::astelOption, "ASTEL", 470},
-        {&EnvironmentDialog::jSkyOption, "J-SKY", 3000},
-        {&EnvironmentDialog::noLimitOption, "NoLimit", 3000},
+        {"iModeOption", "i-mode", 250},
+        {"jPhoneOption", "J-Phone", 157},
+        {"tuKaOption", "TU-KA", 157},
+        {"cdmaOneOption", "cdmaOne", 950},
+        {"hOption", "Hﾞ", 2450},
+        {"docomoPhsOption", "DoCoMo PHS", 1500},
+        {"astelOption", "ASTEL", 470},
+        {"jSkyOption", "J-SKY", 3000},
+        {"noLimitOption", "NoLimit", 3000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.carrier);
         EnvironmentDialog* f = open();
-        QTest::mouseClick(f->*c.option, Qt::LeftButton);
-        EXPECT_FALSE(f->customFigureBox->isEnabled());
-        f->okButton->click();
+        QTest::mouseClick(control<QRadioButton>(f, c.option), Qt::LeftButton);
+        EXPECT_FALSE(control<DirectInputLineEdit>(f, "customFigureBox")->isEnabled());
+        control<QPushButton>(f, "okButton")->click();
         EXPECT_EQ(appState().carrier.text(), QString::fromUtf8(c.carrier));
         EXPECT_EQ(appState().maxCharacters, c.maxCharacters);
     }
@@ -352,55 +394,56 @@ TEST_F(EnvironmentDialogTest, OkStoresEachPreset) {
 TEST_F(EnvironmentDialogTest, UnknownTerminalStoresOptionAnd250) {
     appState().carrier = Carrier::named("Vodafone");
     appState().maxCharacters = 100;
-    open()->okButton->click();
+    control<QPushButton>(open(), "okButton")->click();
     EXPECT_EQ(appState().carrier, Carrier::custom());
     EXPECT_EQ(appState().maxCharacters, 250);
 }
 
 // Through the menu, as a user does it: the dialog runs modal, and OK recounts at once.
 TEST_F(EnvironmentDialogTest, OkFromTheMenuRecountsAfterSwitchingLineBreaks) {
-    main->bodyBox->setText(QStringLiteral("a\r\nb"));
-    ASSERT_EQ(main->byteCounter->text(), "2");
+    control<BodyEdit>(main, "bodyBox")->setText(QStringLiteral("a\r\nb"));
+    ASSERT_EQ(control<FigureBox>(main, "byteCounter")->text(), "2");
     bool ran = false;
     QTimer::singleShot(0, [&] {
         auto* f = qobject_cast<EnvironmentDialog*>(QApplication::activeModalWidget());
         if (!f) return;
-        QTest::mouseClick(f->lineBreaksCountedOption, Qt::LeftButton);
-        QTest::mouseClick(f->iModeOption, Qt::LeftButton);
-        QTest::keyClick(f->iModeOption, Qt::Key_Return); // Enter presses OK
+        QTest::mouseClick(control<QRadioButton>(f, "lineBreaksCountedOption"), Qt::LeftButton);
+        QTest::mouseClick(control<QRadioButton>(f, "iModeOption"), Qt::LeftButton);
+        QTest::keyClick(control<QRadioButton>(f, "iModeOption"),
+                        Qt::Key_Return); // Enter presses OK
         ran = true;
     });
-    main->environmentAction->trigger();
+    control<QAction>(main, "environmentAction")->trigger();
     ASSERT_TRUE(ran);
-    EXPECT_EQ(Form::loaded<EnvironmentDialog>(), nullptr);
+    EXPECT_EQ(loadedWindow<EnvironmentDialog>(), nullptr);
     EXPECT_TRUE(appState().countLineBreaks);
-    EXPECT_EQ(main->byteCounter->text(), "4");
+    EXPECT_EQ(control<FigureBox>(main, "byteCounter")->text(), "4");
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Korinto for i-mode(500Bytesまで)"));
 }
 
 TEST_F(EnvironmentDialogTest, CancelAndTheCloseBoxStoreNothing) {
-    main->bodyBox->setText(QStringLiteral("a\r\nb"));
+    control<BodyEdit>(main, "bodyBox")->setText(QStringLiteral("a\r\nb"));
     const QString caption = main->windowTitle();
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
         const AppState before = appState();
         EnvironmentDialog* f = open();
         f->show();
-        QTest::mouseClick(f->jSkyOption, Qt::LeftButton);
-        QTest::mouseClick(f->lineBreaksCountedOption, Qt::LeftButton);
-        QTest::mouseClick(f->keepLogOption, Qt::LeftButton);
+        QTest::mouseClick(control<QRadioButton>(f, "jSkyOption"), Qt::LeftButton);
+        QTest::mouseClick(control<QRadioButton>(f, "lineBreaksCountedOption"), Qt::LeftButton);
+        QTest::mouseClick(control<QRadioButton>(f, "keepLogOption"), Qt::LeftButton);
         if (closeBox)
             f->close();
         else
-            f->cancelButton->click();
-        EXPECT_EQ(Form::loaded<EnvironmentDialog>(), nullptr);
+            control<QPushButton>(f, "cancelButton")->click();
+        EXPECT_EQ(loadedWindow<EnvironmentDialog>(), nullptr);
         const AppState& s = appState();
         EXPECT_EQ(s.carrier, before.carrier);
         EXPECT_EQ(s.maxCharacters, before.maxCharacters);
         EXPECT_EQ(s.countLineBreaks, before.countLineBreaks);
         EXPECT_EQ(s.logOutput, before.logOutput);
         EXPECT_EQ(main->windowTitle(), caption);
-        EXPECT_EQ(main->byteCounter->text(), "2");
+        EXPECT_EQ(control<FigureBox>(main, "byteCounter")->text(), "2");
     }
 }
 

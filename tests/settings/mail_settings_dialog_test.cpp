@@ -5,9 +5,11 @@
 #include "app/mail_login.h"
 #include "app/main_window.h"
 #include "platform/direct_input_line_edit.h"
+#include "platform/outer_frame.h"
 #include "platform/secret_store.h"
 #include "platform/twips.h"
 #include "support/test_support.h"
+#include "window_links.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +38,7 @@ protected:
     }
 
     MailSettingsDialog* open() {
-        auto* dialog = Form::loadedOrNew<MailSettingsDialog>();
+        auto* dialog = WindowLinks::of(main)->mailSettingsDialog();
         EXPECT_NE(dialog, nullptr);
         dialog->load();
         return dialog;
@@ -53,34 +55,49 @@ TEST_F(MailDialogTest, LayoutAsDesigned) {
         QWidget* widget;
         QRect twips;
     } placed[] = {
-        {f->serverBox, {1320, 120, 2175, 270}},  {f->serverNote, {240, 480, 3255, 615}},
-        {f->addressBox, {960, 1440, 2535, 270}}, {f->nameBox, {1320, 1920, 2175, 270}},
-        {f->nameNote, {360, 2280, 2775, 375}},   {f->loginCheck, {120, 2760, 3375, 255}},
-        {f->userBox, {1320, 3120, 2175, 270}},   {f->passwordBox, {1320, 3480, 2175, 270}},
-        {f->okButton, {1440, 4200, 975, 375}},   {f->cancelButton, {2520, 4200, 975, 375}},
+        {control<DirectInputLineEdit>(f, "serverBox"), {1320, 120, 2175, 270}},
+        {control<QLabel>(f, "serverNote"), {240, 480, 3255, 615}},
+        {control<DirectInputLineEdit>(f, "addressBox"), {960, 1440, 2535, 270}},
+        {control<QLineEdit>(f, "nameBox"), {1320, 1920, 2175, 270}},
+        {control<QLabel>(f, "nameNote"), {360, 2280, 2775, 375}},
+        {control<QCheckBox>(f, "loginCheck"), {120, 2760, 3375, 255}},
+        {control<DirectInputLineEdit>(f, "userBox"), {1320, 3120, 2175, 270}},
+        {control<DirectInputLineEdit>(f, "passwordBox"), {1320, 3480, 2175, 270}},
+        {control<QPushButton>(f, "okButton"), {1440, 4200, 975, 375}},
+        {control<QPushButton>(f, "cancelButton"), {2520, 4200, 975, 375}},
     };
     for (const auto& p : placed)
         EXPECT_EQ(p.widget->geometry(),
                   twips::rect(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()));
-    EXPECT_EQ(f->serverLabel->text(), QStringLiteral("SMTPサーバ："));
-    EXPECT_EQ(f->addressLabel->text(), QStringLiteral("あなたのメールアドレス："));
-    EXPECT_EQ(f->nameLabel->text(), QStringLiteral("あなたの名前："));
-    EXPECT_EQ(f->addressLabel->pos(), QPoint(8, 80));
-    EXPECT_EQ(f->addressLabel->size(), f->addressLabel->sizeHint());
-    EXPECT_TRUE(f->serverNote->wordWrap());
-    EXPECT_TRUE(f->serverNote->text().startsWith(QStringLiteral("あなたの加入しているプロバイダ")));
-    EXPECT_EQ(f->nameNote->text(),
+    EXPECT_EQ(control<QLabel>(f, "serverLabel")->text(), QStringLiteral("SMTPサーバ："));
+    EXPECT_EQ(control<QLabel>(f, "addressLabel")->text(),
+              QStringLiteral("あなたのメールアドレス："));
+    EXPECT_EQ(control<QLabel>(f, "nameLabel")->text(), QStringLiteral("あなたの名前："));
+    EXPECT_EQ(control<QLabel>(f, "addressLabel")->pos(), QPoint(8, 80));
+    EXPECT_EQ(control<QLabel>(f, "addressLabel")->size(),
+              control<QLabel>(f, "addressLabel")->sizeHint());
+    EXPECT_TRUE(control<QLabel>(f, "serverNote")->wordWrap());
+    EXPECT_TRUE(control<QLabel>(f, "serverNote")
+                    ->text()
+                    .startsWith(QStringLiteral("あなたの加入しているプロバイダ")));
+    EXPECT_EQ(control<QLabel>(f, "nameNote")->text(),
               QStringLiteral("メールを送った相手の発信者の欄に表示されます。"));
-    EXPECT_TRUE(f->okButton->isDefault());
-    EXPECT_FALSE(f->serverBox->inputMethodQuery(Qt::ImEnabled).toBool());
-    EXPECT_FALSE(f->addressBox->inputMethodQuery(Qt::ImEnabled).toBool());
-    EXPECT_TRUE(f->nameBox->inputMethodQuery(Qt::ImEnabled).toBool());
-    EXPECT_EQ(f->loginCheck->text(), QStringLiteral("SMTP認証を使う"));
-    EXPECT_EQ(f->userBox->accessibleName(), QStringLiteral("ユーザー名"));
-    EXPECT_EQ(f->passwordBox->accessibleName(), QStringLiteral("パスワード"));
-    EXPECT_EQ(f->passwordBox->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(f->userBox->inputMethodQuery(Qt::ImEnabled).toBool());
-    EXPECT_FALSE(f->passwordBox->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_TRUE(control<QPushButton>(f, "okButton")->isDefault());
+    EXPECT_FALSE(
+        control<DirectInputLineEdit>(f, "serverBox")->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(
+        control<DirectInputLineEdit>(f, "addressBox")->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_TRUE(control<QLineEdit>(f, "nameBox")->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_EQ(control<QCheckBox>(f, "loginCheck")->text(), QStringLiteral("SMTP認証を使う"));
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "userBox")->accessibleName(),
+              QStringLiteral("ユーザー名"));
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "passwordBox")->accessibleName(),
+              QStringLiteral("パスワード"));
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "passwordBox")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(
+        control<DirectInputLineEdit>(f, "userBox")->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(
+        control<DirectInputLineEdit>(f, "passwordBox")->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
 TEST_F(MailDialogTest, CentredOverTheMainWindowWhereverItIs) {
@@ -88,31 +105,35 @@ TEST_F(MailDialogTest, CentredOverTheMainWindowWhereverItIs) {
     main->resize(800, 600);
     MailSettingsDialog* f = open();
     EXPECT_NEAR(f->twipsLeft() + f->twipsWidth() / 2.0,
-                main->twipsLeft() + main->twipsWidth() / 2.0, 15);
+                outerframe::left(*main) + outerframe::width(*main) / 2.0, 15);
     EXPECT_NEAR(f->twipsTop() + f->twipsHeight() / 2.0,
-                main->twipsTop() + main->twipsHeight() / 2.0, 15);
+                outerframe::top(*main) + outerframe::height(*main) / 2.0, 15);
 }
 
 TEST_F(MailDialogTest, FillsAndTabsThroughTheBoxesThenTheButtons) {
     MailSettingsDialog* f = open();
-    EXPECT_EQ(f->serverBox->text(), "smtp.example.jp");
-    EXPECT_EQ(f->addressBox->text(), "me@example.jp");
-    EXPECT_EQ(f->nameBox->text(), QStringLiteral("山田 花子"));
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "serverBox")->text(), "smtp.example.jp");
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "addressBox")->text(), "me@example.jp");
+    EXPECT_EQ(control<QLineEdit>(f, "nameBox")->text(), QStringLiteral("山田 花子"));
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->activateWindow();
-    f->serverBox->setFocus();
+    control<DirectInputLineEdit>(f, "serverBox")->setFocus();
     // The login boxes take the focus only while the check box is on.
     for (QWidget* expected :
-         {(QWidget*)f->addressBox, (QWidget*)f->nameBox, (QWidget*)f->loginCheck,
-          (QWidget*)f->okButton, (QWidget*)f->cancelButton, (QWidget*)f->serverBox}) {
+         {(QWidget*)control<DirectInputLineEdit>(f, "addressBox"),
+          (QWidget*)control<QLineEdit>(f, "nameBox"), (QWidget*)control<QCheckBox>(f, "loginCheck"),
+          (QWidget*)control<QPushButton>(f, "okButton"),
+          (QWidget*)control<QPushButton>(f, "cancelButton"),
+          (QWidget*)control<DirectInputLineEdit>(f, "serverBox")}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
-    f->loginCheck->setChecked(true);
-    f->loginCheck->setFocus();
-    for (QWidget* expected :
-         {(QWidget*)f->userBox, (QWidget*)f->passwordBox, (QWidget*)f->okButton}) {
+    control<QCheckBox>(f, "loginCheck")->setChecked(true);
+    control<QCheckBox>(f, "loginCheck")->setFocus();
+    for (QWidget* expected : {(QWidget*)control<DirectInputLineEdit>(f, "userBox"),
+                              (QWidget*)control<DirectInputLineEdit>(f, "passwordBox"),
+                              (QWidget*)control<QPushButton>(f, "okButton")}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
@@ -126,16 +147,16 @@ TEST_F(MailDialogTest, OkFromTheMenuStoresExactlyAsTyped) {
     QTimer::singleShot(0, [&] {
         auto* f = qobject_cast<MailSettingsDialog*>(QApplication::activeModalWidget());
         if (!f) return;
-        f->serverBox->clear();
-        f->addressBox->setText(QStringLiteral("  you@example.jp "));
-        f->nameBox->clear();
-        typeText(f->nameBox, QStringLiteral(" 鈴木 "));
-        QTest::keyClick(f->nameBox, Qt::Key_Return); // Enter presses OK
+        control<DirectInputLineEdit>(f, "serverBox")->clear();
+        control<DirectInputLineEdit>(f, "addressBox")->setText(QStringLiteral("  you@example.jp "));
+        control<QLineEdit>(f, "nameBox")->clear();
+        typeText(control<QLineEdit>(f, "nameBox"), QStringLiteral(" 鈴木 "));
+        QTest::keyClick(control<QLineEdit>(f, "nameBox"), Qt::Key_Return); // Enter presses OK
         ran = true;
     });
-    main->mailSettingsAction->trigger();
+    control<QAction>(main, "mailSettingsAction")->trigger();
     ASSERT_TRUE(ran);
-    EXPECT_EQ(Form::loaded<MailSettingsDialog>(), nullptr);
+    EXPECT_EQ(loadedWindow<MailSettingsDialog>(), nullptr);
     const AppState& s = appState();
     EXPECT_EQ(s.smtpServer, QString());
     EXPECT_EQ(s.mailAddress, QStringLiteral("  you@example.jp "));
@@ -147,14 +168,14 @@ TEST_F(MailDialogTest, CancelAndTheCloseBoxStoreNothing) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
         MailSettingsDialog* f = open();
         f->show();
-        f->serverBox->setText("other.example.jp");
-        f->addressBox->clear();
-        f->nameBox->setText("x");
+        control<DirectInputLineEdit>(f, "serverBox")->setText("other.example.jp");
+        control<DirectInputLineEdit>(f, "addressBox")->clear();
+        control<QLineEdit>(f, "nameBox")->setText("x");
         if (closeBox)
             f->close();
         else
-            f->cancelButton->click();
-        EXPECT_EQ(Form::loaded<MailSettingsDialog>(), nullptr);
+            control<QPushButton>(f, "cancelButton")->click();
+        EXPECT_EQ(loadedWindow<MailSettingsDialog>(), nullptr);
         const AppState& s = appState();
         EXPECT_EQ(s.smtpServer, "smtp.example.jp");
         EXPECT_EQ(s.mailAddress, "me@example.jp");
@@ -178,9 +199,9 @@ protected:
     }
 
     void typeLogin(MailSettingsDialog* f, const QString& user, const QString& password) {
-        f->loginCheck->click();
-        f->userBox->setText(user);
-        f->passwordBox->setText(password);
+        control<QCheckBox>(f, "loginCheck")->click();
+        control<DirectInputLineEdit>(f, "userBox")->setText(user);
+        control<DirectInputLineEdit>(f, "passwordBox")->setText(password);
     }
 
     // The entry in the store itself, not this run's copy.
@@ -195,31 +216,32 @@ TEST_F(LoginStoreTest, KeptInTheStoreUnderServerAndAddressAndForgottenWhenUnchec
     if (!keyring()) GTEST_SKIP() << "needs the test's own keyring";
     const QString password = QStringLiteral("pa55-ワード");
     MailSettingsDialog* f = openAndWait();
-    EXPECT_FALSE(f->loginCheck->isChecked());
-    EXPECT_FALSE(f->storeNote->isVisible()) << "the store answered";
-    EXPECT_FALSE(f->userBox->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(f, "loginCheck")->isChecked());
+    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible()) << "the store answered";
+    EXPECT_FALSE(control<DirectInputLineEdit>(f, "userBox")->isEnabled());
     typeLogin(f, "taro", password);
-    f->okButton->click();
+    control<QPushButton>(f, "okButton")->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
 
     // Blanks around the server or the address do not make it another login.
     appState().smtpServer = QStringLiteral(" smtp.example.jp ");
     f = openAndWait();
-    EXPECT_TRUE(f->loginCheck->isChecked());
-    EXPECT_EQ(f->userBox->text(), "taro");
-    EXPECT_EQ(f->passwordBox->text(), password);
-    f->cancelButton->click();
+    EXPECT_TRUE(control<QCheckBox>(f, "loginCheck")->isChecked());
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "userBox")->text(), "taro");
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "passwordBox")->text(), password);
+    control<QPushButton>(f, "cancelButton")->click();
 
     appState().mailAddress = QStringLiteral("other@example.jp");
     f = openAndWait();
-    EXPECT_FALSE(f->loginCheck->isChecked()) << "another address, another login";
-    f->cancelButton->click();
+    EXPECT_FALSE(control<QCheckBox>(f, "loginCheck")->isChecked())
+        << "another address, another login";
+    control<QPushButton>(f, "cancelButton")->click();
 
     appState().mailAddress = QStringLiteral("me@example.jp");
     f = openAndWait();
-    f->loginCheck->click();
-    f->okButton->click();
+    control<QCheckBox>(f, "loginCheck")->click();
+    control<QPushButton>(f, "okButton")->click();
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return !stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
 
@@ -235,27 +257,30 @@ TEST_F(LoginStoreTest, KeptInTheStoreUnderServerAndAddressAndForgottenWhenUnchec
 TEST_F(LoginStoreTest, WithoutAStoreTheDialogSaysSoAndTheLoginLastsForThisRun) {
     if (keyring()) GTEST_SKIP() << "needs no store at all";
     MailSettingsDialog* f = openAndWait();
-    EXPECT_TRUE(f->storeNote->isVisible());
-    EXPECT_EQ(f->storeNote->text(), QStringLiteral("鍵の保管庫がなく、今回だけ覚えます。"));
-    EXPECT_LE(f->storeNote->sizeHint().width(), f->storeNote->width()) << "one line";
+    EXPECT_TRUE(control<QLabel>(f, "storeNote")->isVisible());
+    EXPECT_EQ(control<QLabel>(f, "storeNote")->text(),
+              QStringLiteral("鍵の保管庫がなく、今回だけ覚えます。"));
+    EXPECT_LE(control<QLabel>(f, "storeNote")->sizeHint().width(),
+              control<QLabel>(f, "storeNote")->width())
+        << "one line";
     typeLogin(f, "hanako", "run-only");
-    f->okButton->click();
+    control<QPushButton>(f, "okButton")->click();
 
     f = openAndWait();
-    EXPECT_TRUE(f->loginCheck->isChecked());
-    EXPECT_EQ(f->userBox->text(), "hanako");
-    EXPECT_EQ(f->passwordBox->text(), "run-only");
+    EXPECT_TRUE(control<QCheckBox>(f, "loginCheck")->isChecked());
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "userBox")->text(), "hanako");
+    EXPECT_EQ(control<DirectInputLineEdit>(f, "passwordBox")->text(), "run-only");
     const maillogin::Found found = maillogin::find("smtp.example.jp", "me@example.jp");
     ASSERT_TRUE(found.login);
     EXPECT_EQ(found.login->password, "run-only");
     EXPECT_FALSE(found.storeAnswered);
     // Cancel keeps it; OK with the check box off drops it.
-    f->loginCheck->click();
-    f->cancelButton->click();
+    control<QCheckBox>(f, "loginCheck")->click();
+    control<QPushButton>(f, "cancelButton")->click();
     EXPECT_TRUE(maillogin::find("smtp.example.jp", "me@example.jp").login);
     f = openAndWait();
-    f->loginCheck->click();
-    f->okButton->click();
+    control<QCheckBox>(f, "loginCheck")->click();
+    control<QPushButton>(f, "okButton")->click();
     EXPECT_FALSE(maillogin::find("smtp.example.jp", "me@example.jp").login);
 }
 

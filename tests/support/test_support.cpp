@@ -7,8 +7,9 @@
 #include "platform/codepage.h"
 #include "platform/form.h"
 #include "platform/ui_services.h"
+#include "program.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 #include <QWidget>
@@ -69,6 +70,10 @@ EditorSpy::~EditorSpy() {
         [](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
 }
 
+QList<QWidget*> topLevelWindows() {
+    return QApplication::topLevelWidgets();
+}
+
 void reportMissingControl(const char* name) {
     ADD_FAILURE() << "no control named " << name;
 }
@@ -88,9 +93,13 @@ QByteArray sjis(const QString& text) {
 }
 
 void unloadAllForms() {
-    const QList<Form*> forms = Form::loadedForms();
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
-        (*it)->unload();
+    Form::unloadModalDialogs();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<MainWindow*>(window)) {
+            main->close();
+            main->deleteLater();
+        }
+    Form::unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -107,8 +116,8 @@ void installUnexpectedBoxGuard() {
 }
 
 MainWindow* showMainWindow() {
-    auto* main = new MainWindow;
-    main->load();
+    MainWindow* main = program::makeMainWindow();
+    main->start();
     main->show();
     if (!QTest::qWaitForWindowExposed(main)) ADD_FAILURE() << "the main window did not appear";
     waitForStartUp(main);

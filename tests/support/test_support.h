@@ -63,6 +63,19 @@ template <typename T> T* control(const QObject* window, const char* name) {
     return found;
 }
 
+// The windows of a class that are loaded now, and the first of them, if any.
+QList<QWidget*> topLevelWindows();
+template <typename T> QList<T*> loadedWindows() {
+    QList<T*> found;
+    for (QWidget* window : topLevelWindows())
+        if (auto* t = qobject_cast<T*>(window); t && t->isLoaded()) found.append(t);
+    return found;
+}
+template <typename T> T* loadedWindow() {
+    const QList<T*> found = loadedWindows<T>();
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 // Types text into a widget, one key event per code point, as a keyboard does.
 void typeText(QWidget* widget, const QString& text);
 

@@ -1,0 +1,74 @@
+// Making the main window's windows and wiring them to it.
+#include "window_links.h"
+
+#include "about/about_box.h"
+#include "about/help.h"
+#include "addressbook/address_book_window.h"
+#include "app/main_window.h"
+#include "send/mail_transport.h"
+#include "send/send_window.h"
+#include "settings/environment_dialog.h"
+#include "settings/mail_settings_dialog.h"
+
+#include <type_traits>
+
+WindowLinks::WindowLinks(MainWindow* main)
+    : QObject(main)
+    , main_(main) {
+    setObjectName(QStringLiteral("WindowLinks"));
+    // The transport gets ready beside the event loop once the first frame is on the screen.
+    connect(main, &MainWindow::started, this, [] { mailtransport::initialize(); });
+    connect(main, &MainWindow::sendRequested, this, [this] { sendWindow()->showModeless(); });
+    connect(main, &MainWindow::addressBookNeeded, this, [this] { addressBook()->load(); });
+    connect(main, &MainWindow::addressBookRequested, this, [this] { addressBook()->showModal(); });
+    connect(main, &MainWindow::environmentSettingsRequested, this,
+            [this] { environmentDialog()->showModal(); });
+    connect(main, &MainWindow::mailSettingsRequested, this,
+            [this] { mailSettingsDialog()->showModal(); });
+    connect(main, &MainWindow::aboutRequested, this, [this] { aboutBox()->showModal(); });
+    connect(main, &MainWindow::helpRequested, this, &help::open);
+}
+
+WindowLinks* WindowLinks::of(const MainWindow* main) {
+    return main ? main->findChild<WindowLinks*>(QStringLiteral("WindowLinks"),
+                                                Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+template <typename T> bool WindowLinks::make(QPointer<T>& window) {
+    if (window) return false;
+    if constexpr (std::is_constructible_v<T, QWidget*>)
+        window = new T(main_);
+    else
+        window = new T;
+    connect(window, &Form::unloaded, this, [&window] { window = nullptr; });
+    return true;
+}
+
+SendWindow* WindowLinks::sendWindow() {
+    if (make(send_)) connect(send_, &SendWindow::logWritten, main_, &MainWindow::showLogAvailable);
+    return send_;
+}
+
+AddressBookWindow* WindowLinks::addressBook() {
+    if (make(book_))
+        connect(book_, &AddressBookWindow::addressChosen, main_, &MainWindow::setRecipient);
+    return book_;
+}
+
+EnvironmentDialog* WindowLinks::environmentDialog() {
+    if (make(environment_))
+        connect(environment_, &EnvironmentDialog::settingsChanged, main_,
+                &MainWindow::applySettings);
+    return environment_;
+}
+
+MailSettingsDialog* WindowLinks::mailSettingsDialog() {
+    make(mailSettings_);
+    return mailSettings_;
+}
+
+AboutBox* WindowLinks::aboutBox() {
+    make(about_);
+    return about_;
+}
