@@ -17,6 +17,7 @@
 #include "platform/single_instance.h"
 #include "platform/ui_services.h"
 #include "send/mail_transport.h"
+#include "send/send_request.h"
 #include "send/send_window.h"
 #include "settings/environment_dialog.h"
 #include "settings/mail_settings_dialog.h"
@@ -36,14 +37,12 @@ QPointer<MainWindow>& mainWindow() {
 // The main window reaches the windows of the folders above its own through these links.
 void linkWindows() {
     MainWindowLinks& links = mainWindowLinks();
-    links.sendWindow = &Form::loadedOrNew<SendWindow>;
     links.addressBookWindow = &Form::loadedOrNew<AddressBookWindow>;
     links.environmentDialog = &Form::loadedOrNew<EnvironmentDialog>;
     links.mailSettingsDialog = &Form::loadedOrNew<MailSettingsDialog>;
     links.aboutBox = &Form::loadedOrNew<AboutBox>;
     links.openHelp = help::open;
     links.initializeMailTransport = mailtransport::initialize;
-    links.setMailTransportParameter = mailtransport::setParameter;
 }
 
 // In front of the user, as the window was before it was minimised; a modal dialog stays above.
@@ -58,13 +57,35 @@ void bringToFront(QWidget* window) {
     }
 }
 
-// The main window's shut-down waits until the send window's send has returned.
-void unloadWhenNotSending(MainWindow* main) {
-    if (mailtransport::sending()) {
-        QTimer::singleShot(20, main, [main] { unloadWhenNotSending(main); });
+QPointer<SendWindow>& sendWindow() {
+    static QPointer<SendWindow> window;
+    return window;
+}
+
+// A send request of the main window: refused with the first failed check's message, or handed
+// to a new send window; while one is open, that one comes to the front and nothing more is sent.
+void send(MainWindow* main, const OutgoingMail& mail) {
+    if (const auto refusal = sendRequestRefusal(mail)) {
+        ui::messageBox(*refusal);
         return;
     }
-    main->unload();
+    if (SendWindow* open = sendWindow()) {
+        open->showModeless();
+        return;
+    }
+    auto* window = new SendWindow(mail);
+    sendWindow() = window;
+    QObject::connect(window, &Form::unloaded, window, [] { sendWindow().clear(); });
+    QObject::connect(window, &SendWindow::logWritten, main, &MainWindow::showLogAvailable);
+    window->showModeless();
+}
+
+// A send in progress ends within a fraction of a second, as a failure.
+void abandonSend() {
+    if (SendWindow* window = sendWindow())
+        window->abandon();
+    else
+        mailtransport::abandonSend();
 }
 
 } // namespace
@@ -77,9 +98,21 @@ void requestQuit() {
     const QList<Form*> forms = Form::loadedForms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it)
         if (*it != main && (*it)->isModal() && (*it)->isVisible()) (*it)->unload();
-    // A send in progress is abandoned: it ends within a fraction of a second, as a failure.
-    mailtransport::abandonSend();
-    QTimer::singleShot(0, main, [main] { unloadWhenNotSending(main); });
+    // A send in progress is abandoned; the main window's shut-down follows its end.
+    SendWindow* sending = sendWindow();
+    if (sending && sending->isSending()) {
+        QObject::connect(
+            sending, &SendWindow::sendFinished, main, [main] { main->unload(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        sending->abandon();
+        return;
+    }
+    QTimer::singleShot(0, main, [main] { main->unload(); });
+}
+
+void connectSendRequests(MainWindow& main) {
+    QObject::connect(&main, &MainWindow::sendRequested, &main,
+                     [main = &main](const OutgoingMail& mail) { send(main, mail); });
 }
 
 void prepareApplication() {
@@ -127,6 +160,7 @@ int run(int argc, char** argv, ShownHook onShown) {
 
     auto* main = new MainWindow;
     mainWindow() = main;
+    connectSendRequests(*main);
     // Every window's icon, the main window's included; given once its first frame is on the
     // screen, since the window system takes every size of it when it is set.
     firstpaint::afterFirstPaint(main, &app, [] { QApplication::setWindowIcon(appicon::icon()); });
@@ -135,7 +169,7 @@ int run(int argc, char** argv, ShownHook onShown) {
     quitsignals::install(requestQuit);
     // The session is ending: a send that hangs must not outlast the session manager's patience.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [](QSessionManager&) { mailtransport::abandonSend(); });
+                     [](QSessionManager&) { abandonSend(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
         if (MainWindow* main = mainWindow()) main->unload();
     });

@@ -18,6 +18,10 @@ int run(int argc, char** argv, ShownHook onShown = {});
 // Tests and benchmarks that build windows call it too.
 void prepareApplication();
 
+// Sends the mail of the main window's send requests, through the checks and the send window.
+// run() does it for the window it makes; tests that build a main window and send do it too.
+void connectSendRequests(MainWindow& main);
+
 // Ends the program as its close box does: open modal dialogs are closed, then the main window is
 // unloaded. Safe to call more than once.
 void requestQuit();

@@ -6,7 +6,6 @@
 #include "app/caption.h"
 #include "app/main_window_links.h"
 #include "app/saving.h"
-#include "app/send_request.h"
 #include "counter/body_edit.h"
 #include "platform/app_dir.h"
 #include "platform/buttons.h"
@@ -225,8 +224,6 @@ void MainWindow::onLoad() {
     if (QFileInfo::exists(s.logPath)) logAction->setEnabled(true);
     QDir::setCurrent(appdir::path());
     if (const auto& initialize = mainWindowLinks().initializeMailTransport) initialize();
-    if (const auto& setParameter = mainWindowLinks().setMailTransportParameter)
-        setParameter(0, 8192, 32796);
     applyCaption();
     bodyBox->setFocus();
 }
@@ -381,16 +378,15 @@ void MainWindow::onResize() {
 }
 
 void MainWindow::requestSend() {
-    AppState& s = appState();
-    if (const auto refusal =
-            sendRequestRefusal(recipientBox->text(), s, subjectBox->text(), bodyBox->text())) {
-        ui::messageBox(*refusal);
-        return;
-    }
-    s.sendTo = recipientBox->text();
-    s.subject = subjectBox->text();
-    s.message = bodyBox->text();
-    if (Form* sendWindow = openLink(mainWindowLinks().sendWindow)) sendWindow->showModeless();
+    const AppState& s = appState();
+    OutgoingMail mail;
+    mail.server = s.smtpServer;
+    mail.recipients = recipientBox->text();
+    mail.subject = subjectBox->text();
+    mail.body = bodyBox->text();
+    mail.senderAddress = s.mailAddress;
+    mail.senderName = s.senderName;
+    Q_EMIT sendRequested(mail);
 }
 
 void MainWindow::setRecipient(const QString& address) {

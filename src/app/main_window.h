@@ -2,6 +2,7 @@
 // menu.
 #pragma once
 
+#include "app/outgoing_mail.h"
 #include "app/settings_file.h"
 #include "platform/form.h"
 
@@ -68,6 +69,8 @@ public:
     static constexpr int minWidthTwips = 6390;
     static constexpr int minHeightTwips = 2360;
 
+    // Asks for the mail in the boxes to be sent: whoever connects sendRequested checks it and
+    // sends it.
     void requestSend();
     void copyBody();
     void clearBody();
@@ -83,6 +86,9 @@ public:
     void showAbout();
     // F10: the menu bar's first menu opens.
     void openFirstMenu();
+
+Q_SIGNALS:
+    void sendRequested(OutgoingMail mail);
 
 protected:
     void onLoad() override;

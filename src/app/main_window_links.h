@@ -8,7 +8,6 @@ class Form;
 
 struct MainWindowLinks {
     // Each gives the window's loaded instance, or a fresh one when none is loaded.
-    std::function<Form*()> sendWindow;
     std::function<Form*()> addressBookWindow;
     std::function<Form*()> environmentDialog;
     std::function<Form*()> mailSettingsDialog;
@@ -16,9 +15,8 @@ struct MainWindowLinks {
 
     std::function<void()> openHelp;
 
-    // The mail-transport layer's two start-up calls.
+    // The mail-transport layer's start-up call.
     std::function<std::int32_t()> initializeMailTransport;
-    std::function<std::int32_t(std::int32_t, std::int32_t, std::int32_t)> setMailTransportParameter;
 };
 
 MainWindowLinks& mainWindowLinks();

@@ -12,8 +12,10 @@
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
+#include "program.h"
 #include "send/curl_library.h"
 #include "send/mail_transport.h"
+#include "send/send_window.h"
 #include "support/test_support.h"
 
 #include <QAccessible>
@@ -164,7 +166,9 @@ TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
     EXPECT_TRUE(f->logAction->isEnabled()) << "removing the log later does not disable the entry";
 }
 
-TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
+TEST_F(MainWindowTest, StartUpPreparesTheTransportOnce) {
+    // Other cases start main windows too: what counts is what this start-up adds.
+    const int callsBefore = mailtransport::setup().initializeCalls;
     MainWindow* main = start();
     const mailtransport::Setup& s = mailtransport::setup();
     EXPECT_TRUE(s.initialized);
@@ -173,15 +177,13 @@ TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
     QTest::qWait(0);
     EXPECT_TRUE(curllib::loadStarted());
     EXPECT_NE(curllib::get(), nullptr) << "libcurl is loaded and initialised";
-    EXPECT_EQ(s.initializeCalls, 1);
-    EXPECT_EQ(s.parameterCalls, 1);
-    EXPECT_EQ(s.parameters[0], 0);
-    EXPECT_EQ(s.parameters[1], 8192);
-    EXPECT_EQ(s.parameters[2], 32796);
+    EXPECT_EQ(s.initializeCalls, callsBefore + 1);
 }
 
-TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
+TEST_F(MainWindowTest, SendChecksSpeakInOrderAndTheMailCarriesTheBoxesAndSettings) {
     MainWindow* f = start();
+    program::connectSendRequests(*f);
+    QSignalSpy requests(f, &MainWindow::sendRequested);
     MessageBoxSpy boxes;
     f->sendButton->click();
     f->recipientBox->setText("   ");
@@ -202,9 +204,18 @@ TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
     f->bodyBox->setText(QStringLiteral("一行目\r\n二行目"));
     f->sendButton->click();
     EXPECT_EQ(boxes.boxes.size(), 3);
-    EXPECT_EQ(s.sendTo, "a@example.jp;b@example.jp");
-    EXPECT_EQ(s.subject, QStringLiteral("件名"));
-    EXPECT_EQ(s.message, QStringLiteral("一行目\r\n二行目"));
+    ASSERT_EQ(requests.size(), 4);
+    const auto mail = requests[3][0].value<OutgoingMail>();
+    EXPECT_EQ(mail.recipients, "a@example.jp;b@example.jp");
+    EXPECT_EQ(mail.subject, QStringLiteral("件名"));
+    EXPECT_EQ(mail.body, QStringLiteral("一行目\r\n二行目"));
+    EXPECT_EQ(mail.server, "127.0.0.1");
+    EXPECT_EQ(mail.senderAddress, "me@example.jp");
+    EXPECT_EQ(mail.senderName, QStringLiteral("山田"));
+    EXPECT_FALSE(mail.login);
+    ASSERT_NE(Form::loaded<SendWindow>(), nullptr) << "the checked mail opens the send window";
+    QSignalSpy finished(Form::loaded<SendWindow>(), &SendWindow::sendFinished);
+    EXPECT_TRUE(finished.wait(10000));
 }
 
 TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
@@ -222,7 +233,6 @@ TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
 
 TEST_F(MainWindowTest, ClearEmptiesTheThreeBoxesAndFocusesTheBody) {
     MainWindow* f = start();
-    appState().subject = "kept";
     f->subjectBox->setText("subject");
     f->recipientBox->setText("to@example.jp");
     f->bodyBox->setText("body");
@@ -233,7 +243,6 @@ TEST_F(MainWindowTest, ClearEmptiesTheThreeBoxesAndFocusesTheBody) {
     EXPECT_EQ(f->bodyBox->text(), "");
     EXPECT_EQ(f->byteCounter->text(), "0");
     EXPECT_EQ(QApplication::focusWidget(), f->bodyBox);
-    EXPECT_EQ(appState().subject, "kept");
 }
 
 TEST_F(MainWindowTest, ResizeKeepsTheMinimumAndStretchesTheBody) {

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
@@ -242,9 +243,6 @@ void prepareState() {
     s.smtpServer = QStringLiteral("127.0.0.1:%1").arg(refusingPort());
     s.mailAddress = QStringLiteral("me@example.jp");
     s.senderName = QStringLiteral("山田 太郎");
-    s.sendTo = QStringLiteral("you@example.jp");
-    s.subject = QStringLiteral("件名");
-    s.message = QStringLiteral("本文");
     s.logOutput = false;
 }
 
@@ -253,7 +251,13 @@ Form* makeWindow(const QString& name) {
     static const QHash<QString, std::function<Form*()>> makers = {
         {QStringLiteral("EnvironmentDialog"), &Form::loadedOrNew<EnvironmentDialog>},
         {QStringLiteral("MailSettingsDialog"), &Form::loadedOrNew<MailSettingsDialog>},
-        {QStringLiteral("SendWindow"), &Form::loadedOrNew<SendWindow>},
+        {QStringLiteral("SendWindow"),
+         [] {
+             const AppState& s = appState();
+             return new SendWindow({s.smtpServer, QStringLiteral("you@example.jp"),
+                                    QStringLiteral("件名"), QStringLiteral("本文"), s.mailAddress,
+                                    s.senderName, std::nullopt});
+         }},
         {QStringLiteral("AddressBookWindow"), &Form::loadedOrNew<AddressBookWindow>},
         {QStringLiteral("AddEntryDialog"), &Form::loadedOrNew<AddEntryDialog>},
         {QStringLiteral("EditEntryDialog"), &Form::loadedOrNew<EditEntryDialog>},
@@ -280,6 +284,11 @@ Form* open(const QString& name) {
     form->load();
     form->show();
     if (!QTest::qWaitForWindowExposed(form)) return nullptr;
+    // The send window's layout is the one it has once its send is over.
+    if (auto* sending = qobject_cast<SendWindow*>(form); sending && sending->isSending()) {
+        QSignalSpy finished(sending, &SendWindow::sendFinished);
+        if (!finished.wait(10000)) return nullptr;
+    }
     return form;
 }
 
