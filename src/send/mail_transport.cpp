@@ -231,16 +231,6 @@ void abandonSend() {
     if (current()) current()->abandon();
 }
 
-bool sending() {
-    const std::lock_guard lock(stateMutex());
-    return sendsInProgress() > 0 || current() != nullptr;
-}
-
-bool sendAbandoned() {
-    const std::lock_guard lock(stateMutex());
-    return abandoned();
-}
-
 QString failureReason(smtp::Failure failure, int replyCode) {
     using smtp::Failure;
     const auto withCode = [replyCode](const QString& text) {

@@ -29,7 +29,7 @@ struct SendOutcome {
 SendOutcome send(const OutgoingMail& mail);
 
 // A send in progress from before the call (the login looked up, the window prepared) until its
-// end; while one lives, sending() is true. Any thread.
+// end: abandonSend() meanwhile makes the call fail at once. Any thread.
 class SendInProgress {
 public:
     SendInProgress();
@@ -41,9 +41,6 @@ public:
 // Ends the send in progress, if any, within a fraction of a second; it then counts as failed.
 // Called before the transfer began, the send fails at once. Any thread.
 void abandonSend();
-// Whether a send is in progress, and whether it has been abandoned.
-bool sending();
-bool sendAbandoned();
 
 // What the start-up call left behind, for the send and for tests.
 struct Setup {
