@@ -1,7 +1,6 @@
-// Fuzzes what the transport reads from outside: the header block, the recipient list and the
-// server text. Whatever they accept must be safe to put on the wire.
+// Fuzzes what the transport reads from outside: the recipient list and the server text. Whatever
+// they accept must be safe to put on the wire.
 #include "platform/codepage.h"
-#include "send/header_block.h"
 #include "send/mail_address.h"
 
 #include <cstdint>
@@ -15,14 +14,6 @@ bool hasLineBreak(const QString& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (const auto block = parseHeaderBlock(bytes)) {
-        if (hasLineBreak(block->mailer) || hasLineBreak(block->fromName) ||
-            hasLineBreak(block->fromAddress) || hasLineBreak(block->replyTo))
-            std::abort();
-        if (!block->fromAddress.isEmpty() && !mailaddr::isSendable(block->fromAddress))
-            std::abort();
-        if (!block->replyTo.isEmpty() && !mailaddr::isSendable(block->replyTo)) std::abort();
-    }
     const QString text = cp932::decode(bytes);
     if (const auto recipients = mailaddr::splitRecipients(text)) {
         for (const QString& r : *recipients) {

@@ -13,7 +13,6 @@
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/ui_services.h"
-#include "send/mail_transport.h"
 #include "window_links.h"
 
 #include <QApplication>
@@ -40,24 +39,14 @@ void bringToFront(QWidget* window) {
     }
 }
 
-// The main window's shut-down waits until the send window's send has returned.
-void closeWhenNotSending(MainWindow* main) {
-    if (mailtransport::sending()) {
-        QTimer::singleShot(20, main, [main] { closeWhenNotSending(main); });
-        return;
-    }
-    main->close();
-}
-
 } // namespace
 
 void requestQuit() {
     MainWindow* main = mainWindow();
     if (!main) return;
     Form::unloadModalDialogs();
-    // A send in progress is abandoned: it ends within a fraction of a second, as a failure.
-    mailtransport::abandonSend();
-    QTimer::singleShot(0, main, [main] { closeWhenNotSending(main); });
+    // A send in progress is abandoned first: the main window closes once it has ended.
+    QTimer::singleShot(0, main, [main] { main->close(); });
 }
 
 void prepareApplication() {
@@ -119,8 +108,9 @@ int run(int argc, char** argv, ShownHook onShown) {
     QObject::connect(main, &MainWindow::closed, main, &QObject::deleteLater);
     quitsignals::install(requestQuit);
     // The session is ending: a send that hangs must not outlast the session manager's patience.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [](QSessionManager&) { mailtransport::abandonSend(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [main](QSessionManager&) {
+        if (WindowLinks* links = WindowLinks::of(main)) links->abandonSend();
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
         if (MainWindow* main = mainWindow()) main->close();
     });

@@ -5,11 +5,14 @@
 #include "about/help.h"
 #include "addressbook/address_book_window.h"
 #include "app/main_window.h"
+#include "platform/ui_services.h"
 #include "send/mail_transport.h"
+#include "send/send_request.h"
 #include "send/send_window.h"
 #include "settings/environment_dialog.h"
 #include "settings/mail_settings_dialog.h"
 
+#include <QEvent>
 #include <type_traits>
 
 WindowLinks::WindowLinks(MainWindow* main)
@@ -18,7 +21,8 @@ WindowLinks::WindowLinks(MainWindow* main)
     setObjectName(QStringLiteral("WindowLinks"));
     // The transport gets ready beside the event loop once the first frame is on the screen.
     connect(main, &MainWindow::started, this, [] { mailtransport::initialize(); });
-    connect(main, &MainWindow::sendRequested, this, [this] { sendWindow()->showModeless(); });
+    connect(main, &MainWindow::sendRequested, this, &WindowLinks::send);
+    main->installEventFilter(this);
     connect(main, &MainWindow::addressBookNeeded, this, [this] { addressBook()->load(); });
     connect(main, &MainWindow::addressBookRequested, this, [this] { addressBook()->showModal(); });
     connect(main, &MainWindow::environmentSettingsRequested, this,
@@ -45,9 +49,44 @@ template <typename T> bool WindowLinks::make(QPointer<T>& window) {
     return true;
 }
 
-SendWindow* WindowLinks::sendWindow() {
-    if (make(send_)) connect(send_, &SendWindow::logWritten, main_, &MainWindow::showLogAvailable);
+void WindowLinks::send(const OutgoingMail& mail) {
+    if (const auto refusal = sendRequestRefusal(mail)) {
+        ui::messageBox(*refusal);
+        return;
+    }
+    if (send_) {
+        send_->showModeless();
+        return;
+    }
+    send_ = new SendWindow(mail, main_);
+    connect(send_, &Form::unloaded, this, [this] { send_ = nullptr; });
+    connect(send_, &SendWindow::logWritten, main_, &MainWindow::showLogAvailable);
+    send_->showModeless();
+}
+
+SendWindow* WindowLinks::sendWindow() const {
     return send_;
+}
+
+void WindowLinks::abandonSend() {
+    if (send_)
+        send_->abandon();
+    else
+        mailtransport::abandonSend();
+}
+
+bool WindowLinks::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != main_ || event->type() != QEvent::Close || !send_ || !send_->isSending())
+        return false;
+    event->ignore();
+    if (!closeAfterSend_) {
+        closeAfterSend_ = true;
+        connect(
+            send_, &SendWindow::sendFinished, main_, [main = main_] { main->close(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    send_->abandon();
+    return true;
 }
 
 AddressBookWindow* WindowLinks::addressBook() {

@@ -5,7 +5,6 @@
 #include "send/curl_library.h"
 #include "send/mail_transport.h"
 #include "send/mime_message.h"
-#include "send/send_window.h"
 #include "send/smtp_transfer.h"
 
 #include <QCoreApplication>
@@ -99,20 +98,20 @@ double median(std::vector<double> v) {
 int comparePairs(int pairs) {
     const curllib::Api* api = curllib::get();
     if (!api) return 1;
-    const QByteArray host = "127.0.0.1:" + QByteArray::number(sink->port);
-    const QByteArray body = cp932::encode(japaneseBody());
-    const QByteArray subj = cp932::encode(subject);
-    const QByteArray header =
-        cp932::encode(sendHeaderBlock(QStringLiteral("山田"), "me@example.jp"));
+    const OutgoingMail mail{QStringLiteral("127.0.0.1:%1").arg(sink->port),
+                            QStringLiteral("you@example.net"),
+                            subject,
+                            japaneseBody(),
+                            QStringLiteral("me@example.jp"),
+                            QStringLiteral("山田"),
+                            std::nullopt};
     const QByteArray message = mime::compose(benchMessage());
     const std::string url = "smtp://127.0.0.1:" + std::to_string(sink->port) + "/example.jp";
     std::vector<double> ours, direct;
     for (int i = 0; i < pairs + 2; ++i) { // the first two warm both sides up and do not count
         QElapsedTimer t;
         t.start();
-        const bool a = mailtransport::send(host.constData(), "you@example.net", nullptr, nullptr,
-                                           "me@example.jp", subj.constData(), body.constData(),
-                                           header.constData(), nullptr, 1) == 0;
+        const bool a = mailtransport::send(mail).accepted;
         const double oursMs = double(t.nsecsElapsed()) / 1e6;
         t.restart();
         const bool b = sendWithLibcurl(*api, url, message);
@@ -130,7 +129,7 @@ int comparePairs(int pairs) {
                 "  mailtransport::send  %8.3f ms\n"
                 "  libcurl directly     %8.3f ms\n"
                 "  ratio                %8.3f\n",
-                static_cast<long long>(body.size()), pairs, o, d, o / d);
+                static_cast<long long>(cp932::byteLength(mail.body)), pairs, o, d, o / d);
     return 0;
 }
 

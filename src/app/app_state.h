@@ -24,12 +24,6 @@ struct AppState {
     QString mailAddress;
     QString senderName;
 
-    // The send in progress.
-    QString message;
-    QString sendTo;
-    QString subject;
-    QString header;
-
     // The send log: whether it is kept, and which parts of a send it records (1 or 0 each).
     bool logOutput = false;
     std::int16_t logDate = 0;

@@ -5,7 +5,6 @@
 #include "app/body_file.h"
 #include "app/caption.h"
 #include "app/saving.h"
-#include "app/send_request.h"
 #include "counter/body_edit.h"
 #include "platform/accessible_names.h"
 #include "platform/buttons.h"
@@ -415,16 +414,15 @@ void MainWindow::fitToClientArea() {
 }
 
 void MainWindow::requestSend() {
-    AppState& s = appState();
-    if (const auto refusal =
-            sendRequestRefusal(recipientBox->text(), s, subjectBox->text(), bodyBox->text())) {
-        ui::messageBox(*refusal);
-        return;
-    }
-    s.sendTo = recipientBox->text();
-    s.subject = subjectBox->text();
-    s.message = bodyBox->text();
-    Q_EMIT sendRequested();
+    const AppState& s = appState();
+    OutgoingMail mail;
+    mail.server = s.smtpServer;
+    mail.recipients = recipientBox->text();
+    mail.subject = subjectBox->text();
+    mail.body = bodyBox->text();
+    mail.senderAddress = s.mailAddress;
+    mail.senderName = s.senderName;
+    Q_EMIT sendRequested(mail);
 }
 
 void MainWindow::setRecipient(const QString& address) {

@@ -2,6 +2,7 @@
 // menu.
 #pragma once
 
+#include "app/outgoing_mail.h"
 #include "app/settings_file.h"
 #include "platform/outer_frame.h"
 
@@ -47,8 +48,8 @@ public Q_SLOTS:
     void applySettings();
 
 Q_SIGNALS:
-    // 送信 passed the main window's checks: the send window takes it from here.
-    void sendRequested();
+    // 送信: the mail in the boxes, for whoever connects this to check and send it.
+    void sendRequested(const OutgoingMail& mail);
     // The commands that open another window; whoever made the main window opens it.
     void environmentSettingsRequested();
     void mailSettingsRequested();

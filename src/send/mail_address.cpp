@@ -1,12 +1,17 @@
 // Address checks and the server text.
 #include "send/mail_address.h"
 
-#include "app/send_request.h"
 #include "send/curl_library.h"
 
 #include <memory>
 
 namespace mailaddr {
+
+bool addressWithinLimits(QStringView address) {
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at < 0) return address.size() <= maxLocalPart;
+    return at <= maxLocalPart && address.size() - at - 1 <= maxDomain;
+}
 
 bool isSendable(QStringView address) {
     qsizetype at = -1;

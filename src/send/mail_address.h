@@ -8,6 +8,13 @@
 
 namespace mailaddr {
 
+// RFC 5321's limits on an address: octets before the "@" and after it.
+inline constexpr int maxLocalPart = 64;
+inline constexpr int maxDomain = 255;
+
+// Whether an address keeps within those limits (it need not hold an "@" to be measured).
+bool addressWithinLimits(QStringView address);
+
 // Printable ASCII, exactly one "@" with text on both sides, and no blank, control character,
 // "<" or ">": nothing that could end an SMTP command line or smuggle in a second one. Within
 // RFC 5321's limits on length (addressWithinLimits).

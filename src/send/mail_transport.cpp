@@ -1,22 +1,30 @@
 // The mail-transport layer over libcurl.
 #include "send/mail_transport.h"
 
+#include "app/app_state.h"
 #include "platform/codepage.h"
 #include "send/curl_library.h"
-#include "send/header_block.h"
 #include "send/mail_address.h"
 #include "send/mime_message.h"
 #include "send/smtp_transfer.h"
 
+#include <QHash>
 #include <cstdio>
+#include <mutex>
 
 namespace mailtransport {
 namespace {
+
+// Everything below is shared by the thread that sends and the one that may abandon the send.
+std::mutex& stateMutex() {
+    static std::mutex m;
+    return m;
+}
 Setup& mutableSetup() {
     static Setup s;
     return s;
 }
-SendRecord& mutableRecord() {
+SendRecord& record() {
     static SendRecord r;
     return r;
 }
@@ -32,7 +40,6 @@ int& implicitTlsPort() {
     static int port = 465;
     return port;
 }
-// The transfer in progress, and the sends in progress; touched from the thread that sends only.
 smtp::Transfer*& current() {
     static smtp::Transfer* transfer = nullptr;
     return transfer;
@@ -46,82 +53,140 @@ bool& abandoned() {
     return flag;
 }
 
-std::optional<QByteArray> copy(const char* s) {
-    return s ? std::optional<QByteArray>(QByteArray(s)) : std::nullopt;
+// Each character as code page 932 gives it back, where it has a form there: characters that
+// share a form (U+2014 and U+2015 are both 0x815C) go out as they always have, whatever the input
+// method typed. A character without a form goes out as typed.
+QString asCodePage932GivesIt(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    QHash<char32_t, QString> given;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QStringView character = QStringView(text).mid(i, length);
+        i += length;
+        if (character[0].unicode() < 0x80) {
+            out += character;
+            continue;
+        }
+        const char32_t code = length == 2 ? QChar::surrogateToUcs4(character[0], character[1])
+                                          : character[0].unicode();
+        auto it = given.constFind(code);
+        if (it == given.cend()) {
+            const QByteArray bytes = cp932::encode(character);
+            it = given.insert(code, bytes == "?" ? character.toString() : cp932::decode(bytes));
+        }
+        out += *it;
+    }
+    return out;
 }
 
-bool emptyOrNull(const char* s) {
-    return !s || !*s;
-}
+struct Refusal {
+    const char* why;
+    QString reason;
+};
 
-std::int32_t refuse(const char* why, const QString& reason) {
-    mutableRecord().error = why;
-    mutableRecord().reason = reason;
-    return resultRefused;
-}
-
-std::int32_t submit(const char* server, const char* to, const char* cc, const char* bcc,
-                    const char* from, const char* subject, const char* body, const char* header,
-                    const char* attachment, const SendOptions& options) {
+// The reason a mail cannot go on the wire, or nothing; on success, fills in what it needs.
+std::optional<Refusal> prepare(const OutgoingMail& mail, int tlsPort, smtp::Submission& submission,
+                               mime::Message& message) {
     const QString badServer = QStringLiteral("SMTPサーバの指定を使えません");
     const QString badRecipient = QStringLiteral("送信先のメールアドレスを使えません");
     const QString badSender = QStringLiteral("あなたのメールアドレスを使えません");
-    if (!server || !to || !from)
-        return refuse("server, recipient or sender missing",
-                      QStringLiteral("メールの設定が足りません"));
-    if (!emptyOrNull(cc) || !emptyOrNull(bcc) || !emptyOrNull(attachment))
-        return refuse("cc, bcc and attachments are not supported",
-                      QStringLiteral("添付ファイルなどは送れません"));
-    const auto target = mailaddr::parseServer(cp932::decode(server));
-    if (!target) return refuse("server text not understood", badServer);
-    const auto recipients = mailaddr::splitRecipients(cp932::decode(to));
-    if (!recipients) return refuse("recipient address refused", badRecipient);
+    // The address checks refuse a NUL in an address or the server text; here, in the rest.
+    for (const QString* text : {&mail.subject, &mail.body})
+        if (text->contains(QChar(u'\0')))
+            return Refusal{"subject or body holds a NUL",
+                           QStringLiteral("件名か本文に使えない文字 (NUL) があります")};
+    const auto target = mailaddr::parseServer(mail.server);
+    if (!target) return Refusal{"server text not understood", badServer};
+    const auto recipients = mailaddr::splitRecipients(mail.recipients);
+    if (!recipients) return Refusal{"recipient address refused", badRecipient};
     // Blanks around the own address are dropped, as around the server text.
-    const QString sender = cp932::decode(from).trimmed();
-    if (!mailaddr::isSendable(sender)) return refuse("sender address refused", badSender);
-    const auto block = parseHeaderBlock(header ? QByteArrayView(header) : QByteArrayView());
-    if (!block) return refuse("header block refused", badSender);
+    const QString sender = mail.senderAddress.trimmed();
+    if (!mailaddr::isSendable(sender)) return Refusal{"sender address refused", badSender};
+    // The name goes into a header field of its own: a line break would start another one.
+    if (mail.senderName.contains(u'\r') || mail.senderName.contains(u'\n') ||
+        mail.senderName.contains(QChar(u'\0')))
+        return Refusal{"sender name holds a line break", badSender};
     const QString domain = mailaddr::domainOf(sender);
-    const auto url = mailaddr::submissionUrl(*target, domain, implicitTlsPort());
-    if (!url) return refuse("server or sender domain refused by the URL parser", badServer);
+    const auto url = mailaddr::submissionUrl(*target, domain, tlsPort);
+    if (!url) return Refusal{"server or sender domain refused by the URL parser", badServer};
 
     const QDateTime now = QDateTime::currentDateTime();
-    mime::Message m;
-    m.date = now;
-    m.fromName = block->fromName;
-    m.fromAddress = block->fromAddress.isEmpty() ? sender : block->fromAddress;
-    m.replyTo = block->replyTo;
-    m.to = *recipients;
-    m.subject = cp932::decode(subject ? QByteArrayView(subject) : QByteArrayView());
-    m.body = cp932::decode(body ? QByteArrayView(body) : QByteArrayView());
-    m.mailer = block->mailer;
-    m.messageId = mime::newMessageId(domain, now);
+    message.date = now;
+    message.fromName = asCodePage932GivesIt(mail.senderName.trimmed());
+    message.fromAddress = sender;
+    message.replyTo = sender;
+    message.to = *recipients;
+    message.subject = asCodePage932GivesIt(mail.subject);
+    message.body = asCodePage932GivesIt(mail.body);
+    message.mailer = QStringLiteral("%1 ver%2.%3")
+                         .arg(QString::fromLatin1(programTitle))
+                         .arg(versionMajor)
+                         .arg(versionMinor);
+    message.messageId = mime::newMessageId(domain, now);
 
-    smtp::Submission submission{*url, sender, *recipients, mime::compose(m), {}, {}, {}};
-    submission.certificateAuthorities = certificateAuthorities();
-    if (options.login && !options.login->user.isEmpty()) {
-        submission.user = options.login->user;
-        submission.password = options.login->password;
+    submission.url = *url;
+    submission.from = sender;
+    submission.to = *recipients;
+    if (mail.login && !mail.login->user.isEmpty()) {
+        submission.user = mail.login->user.toUtf8();
+        submission.password = mail.login->password.toUtf8();
     }
+    return std::nullopt;
+}
+
+SendRecord submit(const OutgoingMail& mail) {
+    SendRecord r;
+    smtp::Submission submission;
+    mime::Message message;
+    int tlsPort;
+    smtp::TimeLimits timeLimits;
+    {
+        const std::lock_guard lock(stateMutex());
+        tlsPort = implicitTlsPort();
+        timeLimits = limits();
+        submission.certificateAuthorities = certificateAuthorities();
+    }
+    if (const auto refusal = prepare(mail, tlsPort, submission, message)) {
+        r.refused = true;
+        r.error = refusal->why;
+        r.outcome.reason = refusal->reason;
+        return r;
+    }
+    submission.message = mime::compose(message);
+
+    std::unique_lock lock(stateMutex());
     if (abandoned()) {
-        SendRecord& r = mutableRecord();
+        submission.password.fill('\0');
         r.failure = smtp::Failure::Abandoned;
-        r.reason = failureReason(r.failure, 0);
-        return resultTransportFailed - CURLE_ABORTED_BY_CALLBACK;
+        r.curlCode = CURLE_ABORTED_BY_CALLBACK;
+        r.outcome.reason = failureReason(r.failure, 0);
+        return r;
     }
-    smtp::Transfer transfer(std::move(submission), limits());
+    smtp::Transfer transfer(std::move(submission), timeLimits);
     current() = &transfer;
-    const smtp::Outcome outcome = transfer.wait(options.whileWaiting);
+    lock.unlock();
+    const smtp::Outcome outcome = transfer.wait();
+    lock.lock();
     current() = nullptr;
-    if (outcome.curlCode == CURLE_OK) return 0;
-    SendRecord& r = mutableRecord();
+    lock.unlock();
+
+    r.curlCode = outcome.curlCode;
+    r.outcome.replyCode = outcome.replyCode;
+    r.outcome.replyText = QString::fromStdString(outcome.replyText);
+    if (outcome.curlCode == CURLE_OK) {
+        r.outcome.accepted = true;
+        return r;
+    }
     r.failure = outcome.failure;
-    r.reason = failureReason(outcome.failure, outcome.replyCode);
+    r.outcome.reason = failureReason(outcome.failure, outcome.replyCode);
     r.error = outcome.error;
     if (!outcome.replyText.empty()) r.error += " (" + outcome.replyText + ")";
-    std::fprintf(stderr, "korinto: 送信できませんでした: %s: %s\n", r.reason.toUtf8().constData(),
-                 r.error.c_str());
-    return resultTransportFailed - qMax(outcome.curlCode, 1);
+    std::fprintf(stderr, "korinto: 送信できませんでした: %s: %s\n",
+                 r.outcome.reason.toUtf8().constData(), r.error.c_str());
+    return r;
 }
 
 } // namespace
@@ -129,41 +194,41 @@ std::int32_t submit(const char* server, const char* to, const char* cc, const ch
 const Setup& setup() {
     return mutableSetup();
 }
-const SendRecord& lastSend() {
-    return mutableRecord();
+
+SendRecord lastSend() {
+    const std::lock_guard lock(stateMutex());
+    return record();
 }
 
 void setTimeLimits(const smtp::TimeLimits& l) {
+    const std::lock_guard lock(stateMutex());
     limits() = l;
 }
 
 void setCertificateAuthorities(const std::string& caFile) {
+    const std::lock_guard lock(stateMutex());
     certificateAuthorities() = caFile;
 }
 
 void setImplicitTlsPort(int port) {
+    const std::lock_guard lock(stateMutex());
     implicitTlsPort() = port;
 }
 
 SendInProgress::SendInProgress() {
+    const std::lock_guard lock(stateMutex());
     if (sendsInProgress()++ == 0) abandoned() = false;
 }
 
 SendInProgress::~SendInProgress() {
+    const std::lock_guard lock(stateMutex());
     if (--sendsInProgress() == 0) abandoned() = false;
 }
 
 void abandonSend() {
+    const std::lock_guard lock(stateMutex());
     if (sendsInProgress() > 0 || current()) abandoned() = true;
     if (current()) current()->abandon();
-}
-
-bool sending() {
-    return sendsInProgress() > 0 || current() != nullptr;
-}
-
-bool sendAbandoned() {
-    return abandoned();
 }
 
 QString failureReason(smtp::Failure failure, int replyCode) {
@@ -210,29 +275,19 @@ std::int32_t initialize() {
     return 0;
 }
 
-std::int32_t setParameter(std::int32_t a, std::int32_t b, std::int32_t c) {
-    Setup& s = mutableSetup();
-    ++s.parameterCalls;
-    s.parameters[0] = a;
-    s.parameters[1] = b;
-    s.parameters[2] = c;
-    return 0;
-}
-
-std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
-                  const char* from, const char* subject, const char* body, const char* header,
-                  const char* attachment, std::int32_t flag, const SendOptions& options) {
+SendOutcome send(const OutgoingMail& mail) {
     const SendInProgress inProgress;
-    SendRecord& r = mutableRecord();
-    const int calls = r.calls + 1;
-    r = {};
-    r.calls = calls;
-    const char* args[9] = {server, to, cc, bcc, from, subject, body, header, attachment};
-    for (int i = 0; i < 9; ++i)
-        r.args[i] = copy(args[i]);
-    r.flag = flag;
-    r.result = submit(server, to, cc, bcc, from, subject, body, header, attachment, options);
-    return r.result;
+    {
+        const std::lock_guard lock(stateMutex());
+        ++record().calls;
+    }
+    SendRecord r = submit(mail);
+    r.mail = mail;
+    if (r.mail.login) r.mail.login->password.fill(u'\0');
+    const std::lock_guard lock(stateMutex());
+    r.calls = record().calls;
+    record() = r;
+    return r.outcome;
 }
 
 } // namespace mailtransport

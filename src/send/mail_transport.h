@@ -1,13 +1,11 @@
-// The mail-transport layer: the three operations the program submits mail through.
+// The mail-transport layer: libcurl set up once, then one mail submitted at a time.
 #pragma once
 
+#include "app/outgoing_mail.h"
 #include "send/smtp_transfer.h"
 
-#include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 
 namespace mailtransport {
@@ -15,35 +13,23 @@ namespace mailtransport {
 // Prepares the network layer once; later calls do nothing. Returns 0.
 std::int32_t initialize();
 
-// Records three transport parameters. Returns 0.
-std::int32_t setParameter(std::int32_t a, std::int32_t b, std::int32_t c);
-
-// A login for one send. The password lives only as long as the send needs it.
-struct Login {
-    QByteArray user;
-    QByteArray password;
+// What came of a send.
+struct SendOutcome {
+    bool accepted = false; // the server accepted the message after DATA
+    QString reason;        // why it failed, in a line for the user; empty after a success
+    int replyCode = 0;     // the server's last reply code, 0 when there was none
+    QString replyText;     // the server's last reply line
 };
 
-// What a send may be given besides the ten values.
-struct SendOptions {
-    const Login* login = nullptr; // with a login, TLS is required before anything else
-    // Called every few tens of milliseconds while the transfer runs on its own thread.
-    std::function<void()> whileWaiting;
-};
-
-// Submits one message over SMTP and returns when the server has answered. The strings are code
-// page 932. server is "host", "host:port" or "[IPv6]:port"; to holds one or more addresses
-// separated by ";"; header holds the X-Mailer, From and Reply-To lines, CR LF between them.
-// cc, bcc and attachment are not supported: they must be null or empty. flag is not used.
-// Zero when the server accepted the message after DATA, negative otherwise: resultRefused
-// when the arguments were refused before any connection, resultTransportFailed minus the
-// libcurl code when the dialogue failed.
-std::int32_t send(const char* server, const char* to, const char* cc, const char* bcc,
-                  const char* from, const char* subject, const char* body, const char* header,
-                  const char* attachment, std::int32_t flag, const SendOptions& options = {});
+// Submits one mail over SMTP and returns when the server has answered; blocks the calling thread
+// meanwhile, so the program calls it on a worker thread. Subject, body and name go out as typed:
+// the MIME writer picks each field's charset. A mail whose addresses or server text cannot go on
+// the wire, or whose name holds a line break, or any of whose fields holds a NUL, is refused
+// before any connection.
+SendOutcome send(const OutgoingMail& mail);
 
 // A send in progress from before the call (the login looked up, the window prepared) until its
-// end; while one lives, sending() is true.
+// end: abandonSend() meanwhile makes the call fail at once. Any thread.
 class SendInProgress {
 public:
     SendInProgress();
@@ -53,35 +39,27 @@ public:
 };
 
 // Ends the send in progress, if any, within a fraction of a second; it then counts as failed.
-// Called before the transfer began, the send fails at once.
+// Called before the transfer began, the send fails at once. Any thread.
 void abandonSend();
-// Whether a send is in progress, and whether it has been abandoned.
-bool sending();
-bool sendAbandoned();
 
-constexpr std::int32_t resultRefused = -1;
-constexpr std::int32_t resultTransportFailed = -100;
-
-// What the start-up calls left behind, for the send and for tests.
+// What the start-up call left behind, for the send and for tests.
 struct Setup {
     bool initialized = false; // libcurl is loading or loaded
     int initializeCalls = 0;
-    int parameterCalls = 0;
-    std::int32_t parameters[3] = {0, 0, 0};
 };
 const Setup& setup();
 
-// What the last send was given and what came of it (null arguments stay empty optionals).
+// What the last send was given (its password wiped) and what came of it.
 struct SendRecord {
     int calls = 0;
-    std::optional<QByteArray> args[9];
-    std::int32_t flag = 0;
-    std::int32_t result = 0;
+    OutgoingMail mail;
+    SendOutcome outcome;
+    bool refused = false; // refused before any connection
     smtp::Failure failure = smtp::Failure::None;
-    QString reason;    // why it failed, in a line for the user; empty after a success
+    int curlCode = 0;
     std::string error; // why it failed, in libcurl's and the server's words
 };
-const SendRecord& lastSend();
+SendRecord lastSend();
 
 // The user's line for a failure, with the server's reply code where there is one.
 QString failureReason(smtp::Failure failure, int replyCode);

@@ -25,15 +25,15 @@ QString generalDateTime(const QDateTime& time, const QLocale& locale) {
            locale.toString(time.time(), timeFormat);
 }
 
-QString sendLogRecord(const AppState& s, const QString& dateText) {
+QString sendLogRecord(const OutgoingMail& mail, const AppState& s, const QString& dateText) {
     QString out;
     const auto line = [&out](const QString& text) { out += text + QStringLiteral("\r\n"); };
     if (s.logDate == 1) line(QStringLiteral("Date   : ") + dateText);
-    if (s.logAddress == 1) line(QStringLiteral("To     : ") + s.sendTo);
-    if (s.logSubject == 1) line(QStringLiteral("Subject: ") + s.subject);
+    if (s.logAddress == 1) line(QStringLiteral("To     : ") + mail.recipients);
+    if (s.logSubject == 1) line(QStringLiteral("Subject: ") + mail.subject);
     if (s.logMessage == 1) {
         line(QStringLiteral("Message: "));
-        line(s.message);
+        line(mail.body);
     }
     line(QString());
     line(QStringLiteral("@@") + QString(75, u'-') + QStringLiteral("@@"));
@@ -46,8 +46,8 @@ QString logFailureMessage(const QString& path) {
            QDir::toNativeSeparators(path);
 }
 
-bool appendSendLog(const AppState& s) {
-    const QString record = sendLogRecord(s, generalDateTime(QDateTime::currentDateTime()));
+bool appendSendLog(const OutgoingMail& mail, const AppState& s) {
+    const QString record = sendLogRecord(mail, s, generalDateTime(QDateTime::currentDateTime()));
     if (!textfile::append(s.logPath, cp932::encode(record))) {
         ui::errorBox(logFailureMessage(s.logPath));
         return false;

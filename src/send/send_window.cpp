@@ -1,149 +1,202 @@
-// The send window: placement, painting before the blocking call, the send, its outcome.
+// The send window: placement, the send as a job beside the event loop, its outcome.
 #include "send/send_window.h"
 
 #include "app/app_state.h"
 #include "app/mail_login.h"
-#include "platform/app_dir.h"
-#include "platform/codepage.h"
 #include "platform/icon.h"
 #include "platform/twips.h"
-#include "send/mail_transport.h"
 #include "send/send_log.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QEvent>
 #include <QLabel>
-#include <QPointer>
+#include <QThread>
 #include <QTimer>
-#include <QWindow>
-#include <memory>
 
-QString sendHeaderBlock(const QString& name, const QString& address) {
-    return QStringLiteral("X-Mailer: %1 ver%2.%3\r\nFrom: %4<%5>\r\nReply-To: %5")
-        .arg(QString::fromLatin1(programTitle))
-        .arg(versionMajor)
-        .arg(versionMinor)
-        .arg(name, address);
-}
+namespace {
 
-SendWindow::SendWindow(QWidget* placedOver)
-    : Form(placedOver) {
+// One transport call on a thread of its own, its outcome told by a signal queued to the window's
+// thread. The thread deletes itself when done, so a window that went meanwhile leaves it be.
+class SendJob : public QThread {
+    Q_OBJECT
+public:
+    explicit SendJob(OutgoingMail mail)
+        : mail_(std::move(mail)) {
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    }
+
+Q_SIGNALS:
+    void outcomeReady(mailtransport::SendOutcome outcome);
+
+protected:
+    void run() override {
+        const mailtransport::SendOutcome outcome = mailtransport::send(mail_);
+        if (mail_.login) mail_.login->password.fill(u'\0');
+        Q_EMIT outcomeReady(outcome);
+    }
+
+private:
+    OutgoingMail mail_;
+};
+
+} // namespace
+
+// While the mail is on its way the program takes no keys and no clicks, in any of its windows:
+// the send window is the one thing to look at, and nothing typed meanwhile should act later.
+class SendWindow::InputBlock : public QObject {
+public:
+    InputBlock() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+SendWindow::SendWindow(OutgoingMail mail, QWidget* placedOver)
+    : Form(placedOver)
+    , mail_(std::move(mail)) {
     setObjectName(QStringLiteral("SendWindow"));
     // Fixed border, a caption and nothing else: no close box, no system menu.
     makeFixedDialog(QStringLiteral("Korinto - 送信"), 2925, 750, false);
 
-    iconImage = new QLabel(this);
-    iconImage->setObjectName(QStringLiteral("iconImage"));
-    iconImage->setGeometry(twips::rect(120, 120, 480, 480));
-    iconImage->setPixmap(appicon::pixmap(iconImage->width(), iconImage->devicePixelRatioF()));
+    iconImage_ = new QLabel(this);
+    iconImage_->setObjectName(QStringLiteral("iconImage"));
+    iconImage_->setGeometry(twips::rect(120, 120, 480, 480));
+    iconImage_->setPixmap(appicon::pixmap(iconImage_->width(), iconImage_->devicePixelRatioF()));
 
-    statusLabel = new QLabel(QStringLiteral("送信中・・・"), this);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->setGeometry(twips::rect(840, 240, 810, 180));
-    statusLabel->setAttribute(Qt::WA_TranslucentBackground);
-    statusLabel->adjustSize();
+    statusLabel_ = new QLabel(QStringLiteral("送信中・・・"), this);
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel_->setGeometry(twips::rect(840, 240, 810, 180));
+    statusLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    statusLabel_->adjustSize();
 
-    reasonLabel = new QLabel(this);
-    reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
-    reasonLabel->setGeometry(twips::rect(840, 480, 810, 180));
-    reasonLabel->setAttribute(Qt::WA_TranslucentBackground);
-    reasonLabel->hide();
+    reasonLabel_ = new QLabel(this);
+    reasonLabel_->setObjectName(QStringLiteral("reasonLabel"));
+    reasonLabel_->setGeometry(twips::rect(840, 480, 810, 180));
+    reasonLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    reasonLabel_->hide();
 
-    closeTimer = new QTimer(this);
-    closeTimer->setInterval(1000);
-    connect(closeTimer, &QTimer::timeout, this, &SendWindow::closeOnTick);
+    closeTimer_ = new QTimer(this);
+    closeTimer_->setObjectName(QStringLiteral("closeTimer"));
+    closeTimer_->setInterval(1000);
+    connect(closeTimer_, &QTimer::timeout, this, &SendWindow::closeOnTick);
+
+    // A window the window system never shows or paints does not hold the send back for long.
+    paintWait_ = new QTimer(this);
+    paintWait_->setSingleShot(true);
+    paintWait_->setInterval(500);
+    connect(paintWait_, &QTimer::timeout, this, &SendWindow::lookUpLogin);
 }
 
-void SendWindow::showAndPaint() {
-    const QWidget* main = placedOver();
-    if (main) centreOver(*main, true);
-    show();
-    // The send blocks the event loop, so the window must be on the screen and painted first.
-    // Only the window system's own events run here; keys and clicks wait.
-    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
-    QElapsedTimer waited;
-    waited.start();
-    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 500)
-        QCoreApplication::processEvents(flags, 20);
-    // Only now is the frame known, and with it the outer size the placement is made from.
-    if (main) centreOver(*main, true);
-    repaint();
-    QCoreApplication::processEvents(flags);
+SendWindow::~SendWindow() = default;
+
+bool SendWindow::isSending() const {
+    return isLoaded() && stage_ != Stage::Done;
+}
+
+void SendWindow::centreOverPlacedOver() {
+    if (placedOver()) centreOver(*placedOver(), true);
 }
 
 void SendWindow::onLoad() {
-    AppState& s = appState();
-    showAndPaint();
-
-    // Blanks around the own address are dropped, as around the server text.
-    const QString ownAddress = s.mailAddress.trimmed();
-    s.header = sendHeaderBlock(s.senderName, ownAddress);
-    QDir::setCurrent(appdir::path());
-    const QByteArray server = cp932::encode(s.smtpServer);
-    const QByteArray to = cp932::encode(s.sendTo);
-    const QByteArray from = cp932::encode(ownAddress);
-    const QByteArray subject = cp932::encode(s.subject);
-    const QByteArray body = cp932::encode(s.message);
-    const QByteArray header = cp932::encode(s.header);
-    const mailtransport::SendInProgress inProgress;
-    // The password lives in this call only.
-    mailtransport::Login login;
-    mailtransport::SendOptions options;
-    if (const auto found = findLogin(s.smtpServer, ownAddress)) {
-        login.user = found->user.toUtf8();
-        login.password = found->password.toUtf8();
-        options.login = &login;
-    }
-    // The transfer runs on a thread of its own; meanwhile the windows repaint and the quit
-    // signals are heard, but keys and clicks wait.
-    options.whileWaiting = [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    const std::int32_t result = mailtransport::send(
-        server.constData(), to.constData(), nullptr, nullptr, from.constData(), subject.constData(),
-        body.constData(), header.constData(), nullptr, 1, options);
-    login.password.fill('\0');
-    if (std::int16_t(result) < 0) showFailure(mailtransport::lastSend().reason);
-    if (s.logOutput && appendSendLog(s)) Q_EMIT logWritten();
-    closeTimer->start();
+    inProgress_.emplace();
+    inputBlock_ = std::make_unique<InputBlock>();
+    centreOverPlacedOver();
+    show();
+    paintWait_->start();
 }
 
-std::optional<maillogin::Login> SendWindow::findLogin(const QString& server,
-                                                      const QString& address) {
-    // The store may wait for its unlock dialog; a quit signal meanwhile ends the wait.
-    auto found = std::make_shared<std::optional<maillogin::Found>>();
-    QEventLoop loop;
-    // The answer may come after an abandoned wait, when the loop is gone.
-    maillogin::findLater(server, address, this,
-                         [found, waiting = QPointer<QEventLoop>(&loop)](const maillogin::Found& f) {
-                             *found = f;
-                             if (waiting) waiting->quit();
+void SendWindow::paintEvent(QPaintEvent* event) {
+    Form::paintEvent(event);
+    // The send starts once this frame is on the screen, so that "送信中・・・" shows from the
+    // first moment.
+    if (stage_ == Stage::Painting) QTimer::singleShot(0, this, &SendWindow::lookUpLogin);
+}
+
+void SendWindow::lookUpLogin() {
+    if (stage_ != Stage::Painting) return;
+    stage_ = Stage::LookingUpLogin;
+    paintWait_->stop();
+    // Only now is the frame known, and with it the outer size the placement is made from.
+    centreOverPlacedOver();
+    // The store may wait for its unlock dialog; abandon() ends that wait.
+    maillogin::findLater(mail_.server, mail_.senderAddress.trimmed(), this,
+                         [this](const maillogin::Found& found) {
+                             if (stage_ == Stage::LookingUpLogin) startSend(found.login);
                          });
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&loop] {
-        if (mailtransport::sendAbandoned()) loop.quit();
-    });
-    poll.start(50);
-    if (!*found) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!*found) return std::nullopt;
-    return (*found)->login;
+}
+
+void SendWindow::startSend(std::optional<maillogin::Login> login) {
+    stage_ = Stage::Sending;
+    OutgoingMail mail = mail_;
+    // Moved, not copied: the password lives in the job only.
+    mail.login = std::move(login);
+    auto* job = new SendJob(std::move(mail));
+    connect(job, &SendJob::outcomeReady, this, &SendWindow::finishSend);
+    job->start();
+}
+
+void SendWindow::abandon() {
+    mailtransport::abandonSend();
+    // Not sent yet: the send starts abandoned and fails at once.
+    if (isLoaded() && (stage_ == Stage::Painting || stage_ == Stage::LookingUpLogin))
+        startSend(std::nullopt);
+}
+
+void SendWindow::finishSend(const mailtransport::SendOutcome& outcome) {
+    if (stage_ == Stage::Done) return;
+    stage_ = Stage::Done;
+    inputBlock_.reset();
+    if (!outcome.accepted) showFailure(outcome.reason);
+    const AppState& s = appState();
+    if (s.logOutput && appendSendLog(mail_, s)) Q_EMIT logWritten();
+    closeTimer_->start();
+    inProgress_.reset();
+    Q_EMIT sendFinished(outcome);
+}
+
+void SendWindow::onUnload() {
+    // Closed with the program while the mail is on its way: the job ends as soon as it can.
+    if (stage_ != Stage::Done) mailtransport::abandonSend();
 }
 
 void SendWindow::showFailure(const QString& reason) {
-    statusLabel->setText(QStringLiteral("送信できませんでした。"));
-    statusLabel->adjustSize();
+    statusLabel_->setText(QStringLiteral("送信できませんでした。"));
+    statusLabel_->adjustSize();
     if (reason.isEmpty()) return;
-    reasonLabel->setText(reason);
-    reasonLabel->adjustSize();
-    reasonLabel->show();
+    reasonLabel_->setText(reason);
+    reasonLabel_->adjustSize();
+    reasonLabel_->show();
     // A long reason widens the window rather than being cut.
-    const int right = reasonLabel->geometry().right() + twips::toPixels(120);
+    const int right = reasonLabel_->geometry().right() + twips::toPixels(120);
     if (right > width()) setFixedWidth(right);
 }
 
 void SendWindow::closeOnTick() {
-    closeTimer->stop();
+    closeTimer_->stop();
     unload();
 }
+
+#include "send_window.moc"

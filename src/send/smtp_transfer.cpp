@@ -338,7 +338,7 @@ void Transfer::abandon() {
     if (!shared_->done) shared_->force(Failure::Abandoned);
 }
 
-Outcome Transfer::wait(const std::function<void()>& whileWaiting) {
+Outcome Transfer::wait() {
     std::optional<Clock::time_point> abandonedAt;
     for (;;) {
         {
@@ -356,13 +356,7 @@ Outcome Transfer::wait(const std::function<void()>& whileWaiting) {
             return gone;
         }
         shared_->watch();
-        if (whileWaiting) whileWaiting();
     }
-}
-
-Outcome submit(Submission submission, const TimeLimits& limits) {
-    Transfer transfer(std::move(submission), limits);
-    return transfer.wait();
 }
 
 } // namespace smtp

@@ -1,10 +1,9 @@
 // One SMTP submission over libcurl on a thread of its own: envelope, prepared message bytes, login,
-// and the time limits, which a watchdog on the waiting side enforces.
+// and the time limits, which a watchdog on the waiting thread enforces.
 #pragma once
 
 #include <QByteArray>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,8 +58,8 @@ public:
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    // Waits for the end, calling whileWaiting every few tens of milliseconds; enforces the limits.
-    Outcome wait(const std::function<void()>& whileWaiting = {});
+    // Waits for the end, blocking the calling thread; enforces the limits meanwhile.
+    Outcome wait();
     // Ends the transfer from the waiting thread's side, within a fraction of a second.
     void abandon();
 
@@ -76,8 +75,5 @@ struct MessageReader {
     qsizetype offset = 0;
 };
 size_t readMessage(char* buffer, size_t size, size_t count, void* userdata);
-
-// Starts a transfer and waits for it.
-Outcome submit(Submission submission, const TimeLimits& limits);
 
 } // namespace smtp

@@ -13,8 +13,10 @@
 #include "platform/text_file.h"
 #include "platform/twips.h"
 #include "platform/ui_services.h"
+#include "program.h"
 #include "send/curl_library.h"
 #include "send/mail_transport.h"
+#include "send/send_window.h"
 #include "settings/environment_dialog.h"
 #include "support/test_support.h"
 #include "window_links.h"
@@ -179,7 +181,9 @@ TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
         << "removing the log later does not disable the entry";
 }
 
-TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
+TEST_F(MainWindowTest, StartUpPreparesTheTransportOnce) {
+    // Other cases start main windows too: what counts is what this start-up adds.
+    const int callsBefore = mailtransport::setup().initializeCalls;
     MainWindow* main = start();
     const mailtransport::Setup& s = mailtransport::setup();
     EXPECT_TRUE(s.initialized);
@@ -188,15 +192,12 @@ TEST_F(MainWindowTest, StartUpPreparesTheTransportOnceInOrder) {
     QTest::qWait(0);
     EXPECT_TRUE(curllib::loadStarted());
     EXPECT_NE(curllib::get(), nullptr) << "libcurl is loaded and initialised";
-    EXPECT_EQ(s.initializeCalls, 1);
-    EXPECT_EQ(s.parameterCalls, 1);
-    EXPECT_EQ(s.parameters[0], 0);
-    EXPECT_EQ(s.parameters[1], 8192);
-    EXPECT_EQ(s.parameters[2], 32796);
+    EXPECT_EQ(s.initializeCalls, callsBefore + 1);
 }
 
-TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
+TEST_F(MainWindowTest, SendChecksSpeakInOrderAndTheMailCarriesTheBoxesAndSettings) {
     MainWindow* f = start();
+    QSignalSpy requests(f, &MainWindow::sendRequested);
     MessageBoxSpy boxes;
     control<QPushButton>(f, "sendButton")->click();
     control<DirectInputLineEdit>(f, "recipientBox")->setText("   ");
@@ -217,9 +218,18 @@ TEST_F(MainWindowTest, SendChecksSpeakInOrderAndCopyIntoAppState) {
     control<BodyEdit>(f, "bodyBox")->setText(QStringLiteral("一行目\r\n二行目"));
     control<QPushButton>(f, "sendButton")->click();
     EXPECT_EQ(boxes.boxes.size(), 3);
-    EXPECT_EQ(s.sendTo, "a@example.jp;b@example.jp");
-    EXPECT_EQ(s.subject, QStringLiteral("件名"));
-    EXPECT_EQ(s.message, QStringLiteral("一行目\r\n二行目"));
+    ASSERT_EQ(requests.size(), 4);
+    const auto mail = requests[3][0].value<OutgoingMail>();
+    EXPECT_EQ(mail.recipients, "a@example.jp;b@example.jp");
+    EXPECT_EQ(mail.subject, QStringLiteral("件名"));
+    EXPECT_EQ(mail.body, QStringLiteral("一行目\r\n二行目"));
+    EXPECT_EQ(mail.server, "127.0.0.1");
+    EXPECT_EQ(mail.senderAddress, "me@example.jp");
+    EXPECT_EQ(mail.senderName, QStringLiteral("山田"));
+    EXPECT_FALSE(mail.login);
+    ASSERT_NE(loadedWindow<SendWindow>(), nullptr) << "the checked mail opens the send window";
+    QSignalSpy finished(loadedWindow<SendWindow>(), &SendWindow::sendFinished);
+    EXPECT_TRUE(finished.wait(10000));
 }
 
 TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
@@ -239,7 +249,6 @@ TEST_F(MainWindowTest, CopyGreysTheBodyUntilItHasTheFocusAgain) {
 
 TEST_F(MainWindowTest, ClearEmptiesTheThreeBoxesAndFocusesTheBody) {
     MainWindow* f = start();
-    appState().subject = "kept";
     control<QLineEdit>(f, "subjectBox")->setText("subject");
     control<DirectInputLineEdit>(f, "recipientBox")->setText("to@example.jp");
     control<BodyEdit>(f, "bodyBox")->setText("body");
@@ -250,7 +259,6 @@ TEST_F(MainWindowTest, ClearEmptiesTheThreeBoxesAndFocusesTheBody) {
     EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->text(), "");
     EXPECT_EQ(control<FigureBox>(f, "byteCounter")->text(), "0");
     EXPECT_EQ(QApplication::focusWidget(), control<BodyEdit>(f, "bodyBox"));
-    EXPECT_EQ(appState().subject, "kept");
 }
 
 TEST_F(MainWindowTest, ResizeKeepsTheMinimumAndStretchesTheBody) {

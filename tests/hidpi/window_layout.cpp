@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
@@ -244,9 +245,6 @@ void prepareState() {
     s.smtpServer = QStringLiteral("127.0.0.1:%1").arg(refusingPort());
     s.mailAddress = QStringLiteral("me@example.jp");
     s.senderName = QStringLiteral("山田 太郎");
-    s.sendTo = QStringLiteral("you@example.jp");
-    s.subject = QStringLiteral("件名");
-    s.message = QStringLiteral("本文");
     s.logOutput = false;
 }
 
@@ -257,7 +255,13 @@ Form* makeWindow(const QString& name, MainWindow* main) {
     static const QHash<QString, std::function<Form*(WindowLinks*)>> makers = {
         {QStringLiteral("EnvironmentDialog"), &WindowLinks::environmentDialog},
         {QStringLiteral("MailSettingsDialog"), &WindowLinks::mailSettingsDialog},
-        {QStringLiteral("SendWindow"), &WindowLinks::sendWindow},
+        {QStringLiteral("SendWindow"),
+         [](WindowLinks* links) -> Form* {
+             const AppState& s = appState();
+             links->send({s.smtpServer, QStringLiteral("you@example.jp"), QStringLiteral("件名"),
+                          QStringLiteral("本文"), s.mailAddress, s.senderName, std::nullopt});
+             return links->sendWindow();
+         }},
         {QStringLiteral("AddressBookWindow"), &WindowLinks::addressBook},
         {QStringLiteral("AddEntryDialog"), [](WindowLinks*) { return new AddEntryDialog; }},
         {QStringLiteral("EditEntryDialog"), [](WindowLinks*) { return new EditEntryDialog; }},
@@ -284,6 +288,11 @@ QWidget* open(const QString& name) {
     form->load();
     form->show();
     if (!QTest::qWaitForWindowExposed(form)) return nullptr;
+    // The send window's layout is the one it has once its send is over.
+    if (auto* sending = qobject_cast<SendWindow*>(form); sending && sending->isSending()) {
+        QSignalSpy finished(sending, &SendWindow::sendFinished);
+        if (!finished.wait(10000)) return nullptr;
+    }
     return form;
 }
 

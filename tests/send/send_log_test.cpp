@@ -2,12 +2,16 @@
 #include "send/send_log.h"
 
 #include "app/main_window.h"
+#include "platform/direct_input_line_edit.h"
 #include "program.h"
+#include "send/send_window.h"
 #include "support/test_support.h"
 
 #include "qt_printing.h"
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +43,11 @@ TEST(SendLogTest, RecordLinesFollowTheSwitches) {
         s.logAddress = c.address;
         s.logSubject = c.subject;
         s.logMessage = c.message;
-        s.sendTo = QStringLiteral("a@b;c@d");
-        s.subject = QStringLiteral("件名");
-        s.message = c.body;
-        EXPECT_EQ(sendLogRecord(s, QStringLiteral("D")), c.expected) << c.label;
+        OutgoingMail m;
+        m.recipients = QStringLiteral("a@b;c@d");
+        m.subject = QStringLiteral("件名");
+        m.body = c.body;
+        EXPECT_EQ(sendLogRecord(m, s, QStringLiteral("D")), c.expected) << c.label;
     }
 }
 
@@ -56,35 +61,59 @@ TEST(SendLogTest, DateIsTheShortDateAndTheTimeWithSeconds) {
               QStringLiteral("12/22/26 1:37:21 AM"));
 }
 
-TEST(SendLogTest, AppendsInCodePage932AndEnablesTheLogEntry) {
-    TempAppDir dir;
-    MainWindow* main = program::makeMainWindow();
-    main->start();
+// One send through the main window, wired as the program wires it, to a port where nothing
+// listens; the send window is closed once the send is over.
+void sendAndWait(MainWindow* main) {
     AppState& s = appState();
-    s.subject = QStringLiteral("件名～");
-    s.logSubject = 1;
+    s.smtpServer = QStringLiteral("127.0.0.1:1");
+    s.mailAddress = QStringLiteral("me@example.jp");
+    s.senderName = QStringLiteral("n");
+    s.logOutput = true;
+    control<DirectInputLineEdit>(main, "recipientBox")->setText(QStringLiteral("you@example.net"));
+    control<QLineEdit>(main, "subjectBox")->setText(QStringLiteral("件名～"));
+    control<QPushButton>(main, "sendButton")->click();
+    auto* window = loadedWindow<SendWindow>();
+    ASSERT_NE(window, nullptr);
+    QSignalSpy finished(window, &SendWindow::sendFinished);
+    ASSERT_TRUE(finished.wait(10000));
+    window->unload();
+}
+
+class SendLogWriteTest : public ::testing::Test {
+protected:
+    TempAppDir dir;
+    MainWindow* main = nullptr;
+    void SetUp() override {
+        main = program::makeMainWindow();
+        main->start();
+    }
+};
+
+TEST_F(SendLogWriteTest, AppendsInCodePage932AndEnablesTheLogEntry) {
+    appState().logSubject = 1;
     dir.write("mail.log", "old\r\n");
     ASSERT_FALSE(control<QAction>(main, "logAction")->isEnabled());
 
-    EXPECT_TRUE(appendSendLog(s));
-    EXPECT_TRUE(appendSendLog(s));
+    sendAndWait(main);
+    sendAndWait(main);
     const QByteArray record = sjis("Subject: 件名～\r\n\r\n" + separator + "\r\n\r\n");
     EXPECT_EQ(dir.read("mail.log"), "old\r\n" + record + record);
     EXPECT_TRUE(control<QAction>(main, "logAction")->isEnabled());
 }
 
-TEST(SendLogTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
-    TempAppDir dir;
-    MainWindow* main = program::makeMainWindow();
-    main->start();
+TEST_F(SendLogWriteTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
     AppState& s = appState();
-    s.logPath = dir.file("mail.log");
     QDir(dir.path()).mkdir("mail.log"); // a folder where the file should be
     MessageBoxSpy boxes;
-    EXPECT_FALSE(appendSendLog(s));
+    OutgoingMail mail;
+    EXPECT_FALSE(appendSendLog(mail, s));
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, logFailureMessage(s.logPath));
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Korinto - エラー"));
+
+    sendAndWait(main);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].text, logFailureMessage(s.logPath));
     EXPECT_FALSE(control<QAction>(main, "logAction")->isEnabled());
 }
 

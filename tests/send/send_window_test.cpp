@@ -1,5 +1,5 @@
-// The send window in Qt Test: painted before the send, the ten arguments, the outcome, the
-// one-second unload, a second request while open, the log.
+// The send window in Qt Test: painted before the send, the mail it sends, the outcome, the
+// one-second unload, a second request while open, no input meanwhile, the log.
 #include "send/send_window.h"
 
 #include "app/mail_login.h"
@@ -9,6 +9,7 @@
 #include "platform/direct_input_line_edit.h"
 #include "platform/outer_frame.h"
 #include "platform/twips.h"
+#include "program.h"
 #include "send/mail_transport.h"
 #include "send/send_log.h"
 #include "smtp_peer.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +65,12 @@ protected:
         control<BodyEdit>(main, "bodyBox")->setText(body);
     }
 
+    // Waits until the window's send is over; false when it never is.
+    static bool waitForSend(SendWindow* w, int timeoutMs = 10000) {
+        QSignalSpy finished(w, &SendWindow::sendFinished);
+        return w && (!w->isSending() || finished.wait(timeoutMs));
+    }
+
     static QList<SendWindow*> sendWindows() { return loadedWindows<SendWindow>(); }
 };
 
@@ -78,47 +86,52 @@ TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
     control<QPushButton>(main, "sendButton")->click();
     QElapsedTimer sinceSend;
     sinceSend.start();
-    qApp->removeEventFilter(&watch);
 
     ASSERT_EQ(sendWindows().size(), 1);
     SendWindow* w = sendWindows()[0];
+    ASSERT_TRUE(waitForSend(w));
+    qApp->removeEventFilter(&watch);
     EXPECT_EQ(watch.sendsAtFirstPaint, sendsBefore) << "the label was not painted before the send";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Korinto - 送信"));
     EXPECT_FALSE(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
                                      Qt::WindowMinMaxButtonsHint));
     EXPECT_EQ(w->size(), QSize(twips::toPixels(2925), twips::toPixels(750)));
-    EXPECT_EQ(w->iconImage->geometry(), twips::rect(120, 120, 480, 480));
-    EXPECT_EQ(w->statusLabel->pos(), QPoint(twips::toPixels(840), twips::toPixels(240)));
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("送信中・・・"));
+    EXPECT_EQ(control<QLabel>(w, "iconImage")->geometry(), twips::rect(120, 120, 480, 480));
+    EXPECT_EQ(control<QLabel>(w, "statusLabel")->pos(),
+              QPoint(twips::toPixels(840), twips::toPixels(240)));
+    EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(), QStringLiteral("送信中・・・"));
     EXPECT_NEAR(w->twipsTop(),
                 outerframe::top(*main) + outerframe::height(*main) / 2 - w->twipsHeight() / 2, 15);
     EXPECT_NEAR(w->twipsLeft(),
                 outerframe::left(*main) + outerframe::width(*main) / 2 - w->twipsWidth() / 2, 15);
-    EXPECT_TRUE(w->closeTimer->isActive());
-    EXPECT_EQ(w->closeTimer->interval(), 1000);
+    EXPECT_TRUE(control<QTimer>(w, "closeTimer")->isActive());
+    EXPECT_EQ(control<QTimer>(w, "closeTimer")->interval(), 1000);
 
-    // The ten arguments: empty subject as an empty string, 3, 4 and 9 null, 10 is 1.
-    const mailtransport::SendRecord& r = mailtransport::lastSend();
+    // The mail as the boxes and the settings gave it, and its sender's fields on the wire.
+    const mailtransport::SendRecord r = mailtransport::lastSend();
     EXPECT_EQ(r.calls, sendsBefore + 1);
-    EXPECT_EQ(r.args[0], sjis(peer->server()));
-    EXPECT_EQ(r.args[1], QByteArray("you@example.net"));
-    EXPECT_FALSE(r.args[2] || r.args[3] || r.args[8]);
-    EXPECT_EQ(r.args[4], QByteArray("me@example.jp"));
-    EXPECT_EQ(r.args[5], QByteArray(""));
-    EXPECT_EQ(r.args[6], sjis(QStringLiteral("一行目\r\n\r\n三行目")));
-    EXPECT_EQ(r.args[7], sjis(QStringLiteral("X-Mailer: Korinto ver3.1\r\nFrom: 山田<me@example.jp>"
-                                             "\r\nReply-To: me@example.jp")));
-    EXPECT_EQ(r.flag, 1);
-    EXPECT_EQ(r.result, 0) << r.error;
-    EXPECT_EQ(appState().header, cp932::decode(*r.args[7]));
+    EXPECT_EQ(r.mail.server, peer->server());
+    EXPECT_EQ(r.mail.recipients, "you@example.net");
+    EXPECT_EQ(r.mail.senderAddress, "me@example.jp");
+    EXPECT_EQ(r.mail.senderName, QStringLiteral("山田"));
+    EXPECT_EQ(r.mail.subject, QString());
+    EXPECT_EQ(r.mail.body, QStringLiteral("一行目\r\n\r\n三行目"));
+    EXPECT_FALSE(r.mail.login);
+    EXPECT_TRUE(r.outcome.accepted) << r.error;
+    ASSERT_EQ(peer->messages().size(), 1);
+    EXPECT_EQ(peer->messages()[0]["from_name"].toString(), QStringLiteral("山田"));
+    EXPECT_EQ(peer->messages()[0]["from_address"].toString(), "me@example.jp");
+    const QByteArray raw = peer->raw(1);
+    EXPECT_TRUE(raw.contains("\r\nX-Mailer: Korinto ver3.1\r\n")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains("\r\nReply-To: me@example.jp\r\n")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains(" <me@example.jp>\r\n")) << raw.toStdString();
 
     // A second request while the window is open sends nothing more.
     fill("other@example.net", QStringLiteral("二通目"), QStringLiteral("別の本文"));
     control<QPushButton>(main, "sendButton")->click();
     EXPECT_EQ(mailtransport::lastSend().calls, sendsBefore + 1);
     EXPECT_EQ(sendWindows(), QList<SendWindow*>{w});
-    EXPECT_EQ(appState().sendTo, "other@example.net");
 
     QPointer<SendWindow> watched(w);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 3000));
@@ -141,9 +154,12 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     control<QPushButton>(main, "sendButton")->click();
     ASSERT_EQ(sendWindows().size(), 1);
     QPointer<SendWindow> first(sendWindows()[0]);
-    EXPECT_EQ(first->statusLabel->text(), QStringLiteral("送信できませんでした。"));
-    EXPECT_LT(mailtransport::lastSend().result, 0);
-    const QByteArray record = sjis(sendLogRecord(s, QString()));
+    ASSERT_TRUE(waitForSend(first));
+    EXPECT_EQ(control<QLabel>(first, "statusLabel")->text(),
+              QStringLiteral("送信できませんでした。"));
+    EXPECT_FALSE(mailtransport::lastSend().outcome.accepted);
+    const OutgoingMail sent = mailtransport::lastSend().mail;
+    const QByteArray record = sjis(sendLogRecord(sent, s, QString()));
     EXPECT_EQ(dir.read("mail.log"), record);
     EXPECT_TRUE(control<QAction>(main, "logAction")->isEnabled());
     {
@@ -153,7 +169,7 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
         ASSERT_EQ(editor.paths.size(), 1);
         QFile copy(editor.paths[0]);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-        EXPECT_EQ(copy.readAll(), sendLogRecord(s, QString()).replace("\r\n", "\n").toUtf8());
+        EXPECT_EQ(copy.readAll(), sendLogRecord(sent, s, QString()).replace("\r\n", "\n").toUtf8());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
 
@@ -162,7 +178,9 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     s.smtpServer = peer->server();
     control<QPushButton>(main, "sendButton")->click();
     ASSERT_EQ(sendWindows().size(), 1);
-    EXPECT_EQ(sendWindows()[0]->statusLabel->text(), QStringLiteral("送信中・・・"));
+    ASSERT_TRUE(waitForSend(sendWindows()[0]));
+    EXPECT_EQ(control<QLabel>(sendWindows()[0], "statusLabel")->text(),
+              QStringLiteral("送信中・・・"));
     EXPECT_EQ(peer->messages().size(), 1);
     EXPECT_EQ(dir.read("mail.log"), record + record);
 }
@@ -216,11 +234,14 @@ TEST_F(SendWindowTest, SendsWithTheKeptLoginAndThePasswordShowsNowhere) {
         control<QPushButton>(main, "sendButton")->click();
         ASSERT_EQ(sendWindows().size(), 1);
         QPointer<SendWindow> w(sendWindows()[0]);
+        ASSERT_TRUE(waitForSend(w));
         const bool right = QByteArray(password) == "secret";
-        EXPECT_EQ(w->statusLabel->text(), right ? QStringLiteral("送信中・・・")
-                                                : QStringLiteral("送信できませんでした。"));
+        EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(),
+                  right ? QStringLiteral("送信中・・・")
+                        : QStringLiteral("送信できませんでした。"));
         if (!right) {
-            EXPECT_EQ(w->reasonLabel->text(), QStringLiteral("認証に失敗しました (535)"));
+            EXPECT_EQ(control<QLabel>(w, "reasonLabel")->text(),
+                      QStringLiteral("認証に失敗しました (535)"));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 3000));
     }
@@ -256,30 +277,34 @@ TEST_P(SendFaultTest, NegativeWithItsReasonAndLogged) {
     const auto peer = SmtpPeer::fault(GetParam().mode);
     ASSERT_TRUE(peer->started());
     AppState& s = appState();
-    s.smtpServer = peer->server();
-    s.sendTo = QStringLiteral("a@example.net;b@example.net");
-    s.mailAddress = QStringLiteral("me@example.jp");
-    s.senderName = QStringLiteral("n");
-    s.message = QStringLiteral("本文\r\n.\r\n");
     s.logPath = dir.file("mail.log");
     s.logOutput = true;
     s.logAddress = 1;
+    OutgoingMail mail;
+    mail.server = peer->server();
+    mail.recipients = QStringLiteral("a@example.net;b@example.net");
+    mail.senderAddress = QStringLiteral("me@example.jp");
+    mail.senderName = QStringLiteral("n");
+    mail.body = QStringLiteral("本文\r\n.\r\n");
 
-    Form* w = Form::loadedOrNew<SendWindow>();
-    ASSERT_NE(w, nullptr);
+    auto* window = new SendWindow(mail);
+    QSignalSpy finished(window, &SendWindow::sendFinished);
     QElapsedTimer took;
     took.start();
-    w->showModeless();
+    window->showModeless();
+    ASSERT_TRUE(finished.wait(10000));
     const qint64 ms = took.elapsed();
     mailtransport::setTimeLimits({});
-    EXPECT_LT(mailtransport::lastSend().result, mailtransport::resultTransportFailed);
-    auto* window = static_cast<SendWindow*>(w);
-    EXPECT_EQ(window->statusLabel->text(), QStringLiteral("送信できませんでした。"));
-    EXPECT_EQ(window->reasonLabel->text(), QString::fromUtf8(GetParam().reason));
-    EXPECT_TRUE(window->reasonLabel->isVisibleTo(window));
-    EXPECT_LT(window->reasonLabel->geometry().right(), window->width()) << "not cut off";
+    EXPECT_FALSE(finished[0][0].value<mailtransport::SendOutcome>().accepted);
+    EXPECT_FALSE(mailtransport::lastSend().refused);
+    auto* reason = control<QLabel>(window, "reasonLabel");
+    EXPECT_EQ(control<QLabel>(window, "statusLabel")->text(),
+              QStringLiteral("送信できませんでした。"));
+    EXPECT_EQ(reason->text(), QString::fromUtf8(GetParam().reason));
+    EXPECT_TRUE(reason->isVisibleTo(window));
+    EXPECT_LT(reason->geometry().right(), window->width()) << "not cut off";
     EXPECT_LT(ms, 1900) << "one reply limit of 1 s, and no second wait for QUIT";
-    EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(s, QString())));
+    EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(mail, s, QString())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SendFaultTest,
@@ -294,5 +319,32 @@ INSTANTIATE_TEST_SUITE_P(Modes, SendFaultTest,
                                            Fault{"silent_after_data", "サーバーが応答しません"},
                                            Fault{"drop", "サーバーとの接続が切れました"}),
                          [](const auto& info) { return std::string(info.param.mode); });
+
+// While the mail is on its way no window takes keys or clicks; the send window's closing second
+// does.
+TEST_F(SendWindowTest, NoKeysOrClicksReachAnyWindowWhileTheMailIsOnItsWay) {
+    mailtransport::setTimeLimits({3000, 1000, 300000});
+    const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
+    ASSERT_TRUE(peer->started());
+    appState().smtpServer = peer->server();
+    fill("you@example.net", QStringLiteral("件名"), QStringLiteral("本文"));
+    control<QPushButton>(main, "sendButton")->click();
+    ASSERT_EQ(sendWindows().size(), 1);
+    SendWindow* w = sendWindows()[0];
+    ASSERT_TRUE(w->isSending());
+
+    QTest::keyClicks(control<QLineEdit>(main, "subjectBox"), "abc");
+    QTest::mouseClick(control<QPushButton>(main, "clearButton"), Qt::LeftButton);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(control<QLineEdit>(main, "subjectBox")->text(), QStringLiteral("件名"));
+    EXPECT_EQ(control<BodyEdit>(main, "bodyBox")->text(), QStringLiteral("本文"));
+    EXPECT_EQ(sendWindows(), QList<SendWindow*>{w});
+
+    ASSERT_TRUE(waitForSend(w));
+    mailtransport::setTimeLimits({});
+    control<QLineEdit>(main, "subjectBox")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(main, "subjectBox"), "x");
+    EXPECT_EQ(control<QLineEdit>(main, "subjectBox")->text(), QStringLiteral("件名x"));
+}
 
 } // namespace

@@ -1,7 +1,6 @@
 // The transport's time limits at their real lengths, against servers that are slow or go silent.
 #include "send/mail_transport.h"
 
-#include "send/send_window.h"
 #include "smtp_peer.h"
 #include "support/test_support.h"
 
@@ -10,17 +9,17 @@
 
 namespace {
 
-std::int32_t send(const QString& server) {
-    const QByteArray header = sjis(sendHeaderBlock("n", "me@example.jp"));
-    return mailtransport::send(sjis(server).constData(), "you@example.net", nullptr, nullptr,
-                               "me@example.jp", "s", "b", header.constData(), nullptr, 1);
+// Whether the server accepted the mail.
+bool send(const QString& server) {
+    return mailtransport::send({server, "you@example.net", "s", "b", "me@example.jp", "n", {}})
+        .accepted;
 }
 
 // libcurl's connect timeout would count the greeting against the 15 s of the TCP connection.
 TEST(TimeLimits, AGreetingAfterTwentySecondsStillSends) {
     const auto peer = SmtpPeer::fault(QStringLiteral("greeting_after_20s"));
     ASSERT_TRUE(peer->started());
-    EXPECT_EQ(send(peer->server()), 0) << mailtransport::lastSend().error;
+    EXPECT_TRUE(send(peer->server())) << mailtransport::lastSend().error;
     EXPECT_TRUE(peer->heard().contains("DATA"));
 }
 
@@ -30,10 +29,10 @@ TEST(TimeLimits, SilenceAfterMailFailsInSixtyToSixtyFiveSeconds) {
     ASSERT_TRUE(peer->started());
     QElapsedTimer took;
     took.start();
-    EXPECT_LT(send(peer->server()), 0);
+    EXPECT_FALSE(send(peer->server()));
     EXPECT_GE(took.elapsed(), 60000);
     EXPECT_LE(took.elapsed(), 65000);
-    EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("サーバーが応答しません"));
+    EXPECT_EQ(mailtransport::lastSend().outcome.reason, QStringLiteral("サーバーが応答しません"));
 }
 
 } // namespace

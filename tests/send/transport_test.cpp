@@ -1,7 +1,6 @@
 // The transport against real SMTP servers on loopback: what arrives, what fails, what is refused.
 #include "send/mail_transport.h"
 
-#include "send/send_window.h"
 #include "smtp_peer.h"
 #include "support/test_support.h"
 
@@ -19,17 +18,13 @@ struct Mail {
     QString name;
     QString subject;
     QString body;
-    QString header; // the block SendWindow would build, unless set
 };
 
-std::int32_t send(const QString& server, const Mail& m,
-                  const mailtransport::Login* login = nullptr) {
-    const QByteArray header = sjis(m.header.isNull() ? sendHeaderBlock(m.name, m.from) : m.header);
-    mailtransport::SendOptions options;
-    options.login = login;
-    return mailtransport::send(sjis(server).constData(), sjis(m.to).constData(), nullptr, nullptr,
-                               sjis(m.from).constData(), sjis(m.subject).constData(),
-                               sjis(m.body).constData(), header.constData(), nullptr, 1, options);
+// Whether the server accepted the mail.
+bool send(const QString& server, const Mail& m, const maillogin::Login* login = nullptr) {
+    OutgoingMail mail{server, m.to, m.subject, m.body, m.from, m.name, std::nullopt};
+    if (login) mail.login = *login;
+    return mailtransport::send(mail).accepted;
 }
 
 QString lf(QString text) {
@@ -57,7 +52,7 @@ TEST_P(DeliveryTest, ArrivesDecodingToWhatWasTyped) {
     m.name = c.name;
     m.subject = c.subject;
     m.body = c.body;
-    ASSERT_EQ(send(peer->server(), m), 0) << mailtransport::lastSend().error;
+    ASSERT_TRUE(send(peer->server(), m)) << mailtransport::lastSend().error;
 
     const QList<QJsonObject> got = peer->messages();
     ASSERT_EQ(got.size(), 1);
@@ -112,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"HalfWidthKatakanaGoUtf8", "ﾔﾏﾀﾞ", "ｶﾀｶﾅの件名", "ﾊﾝｶｸｶﾀｶﾅ\r\nです", "utf-8",
                   "base64"},
         RoundTrip{"CircledDigitGoesUtf8", "①さん", "①番", "丸数字①", "utf-8", "base64"},
+        RoundTrip{"EmojiArrivesAsTyped", "山田😀", "件名🎉と𠮷", "本文😀\r\n𠮷野家", "utf-8",
+                  "base64"},
         RoundTrip{"LongSubjectInManyWords", longJapanese, longJapanese + longJapanese, "本文",
                   "iso-2022-jp", "7bit"},
         RoundTrip{"LongUtf8Subject", "名前", QString(40, QChar(0x2460)) + longJapanese, "x",
@@ -132,7 +129,7 @@ TEST(TransportTest, EveryRecipientReceivesIt) {
     Mail m;
     m.to = QStringLiteral("a@example.net;b@example.org");
     m.name = QStringLiteral("送り主");
-    ASSERT_EQ(send(peer->server(), m), 0) << mailtransport::lastSend().error;
+    ASSERT_TRUE(send(peer->server(), m)) << mailtransport::lastSend().error;
     ASSERT_EQ(peer->messages().size(), 1);
     EXPECT_EQ(peer->envelope(1)["to"].toArray(), QJsonArray({"a@example.net", "b@example.org"}));
     EXPECT_TRUE(peer->raw(1).contains("To: a@example.net, b@example.org\r\n"));
@@ -144,9 +141,9 @@ TEST(TransportTest, UnverifiableStartTlsCertificateFails) {
     ASSERT_TRUE(peer->started());
     Mail m;
     m.name = QStringLiteral("n");
+    EXPECT_FALSE(send(peer->server(), m));
     // libcurl's code for a peer certificate that does not verify is 60.
-    EXPECT_EQ(send(peer->server(), m), mailtransport::resultTransportFailed - 60)
-        << mailtransport::lastSend().error;
+    EXPECT_EQ(mailtransport::lastSend().curlCode, 60) << mailtransport::lastSend().error;
     EXPECT_TRUE(peer->messages().isEmpty());
 }
 
@@ -177,14 +174,15 @@ TEST_F(LoginTest, RightLoginSendsAndAWrongOneFailsWith535) {
         const auto peer = SmtpPeer::sink(certificate, tls);
         ASSERT_TRUE(peer->started());
         if (QString(tls) == "implicit-login") mailtransport::setImplicitTlsPort(peer->port());
-        const mailtransport::Login right{"user", "secret"}, wrong{"user", "wrong"};
+        const maillogin::Login right{"user", "secret"}, wrong{"user", "wrong"};
 
-        EXPECT_LT(send(peer->server(), mail(), &wrong), 0);
+        EXPECT_FALSE(send(peer->server(), mail(), &wrong));
         EXPECT_EQ(mailtransport::lastSend().failure, smtp::Failure::Login);
-        EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("認証に失敗しました (535)"));
+        EXPECT_EQ(mailtransport::lastSend().outcome.reason,
+                  QStringLiteral("認証に失敗しました (535)"));
         EXPECT_TRUE(peer->messages().isEmpty());
 
-        ASSERT_EQ(send(peer->server(), mail(), &right), 0) << mailtransport::lastSend().error;
+        ASSERT_TRUE(send(peer->server(), mail(), &right)) << mailtransport::lastSend().error;
         ASSERT_EQ(peer->messages().size(), 1);
         EXPECT_EQ(peer->messages()[0]["body"].toString(), QStringLiteral("本文\n"));
     }
@@ -193,7 +191,7 @@ TEST_F(LoginTest, RightLoginSendsAndAWrongOneFailsWith535) {
 TEST_F(LoginTest, WithoutALoginTheServerThatRequiresOneRefusesTheMail) {
     const auto peer = SmtpPeer::sink(certificate, "login");
     ASSERT_TRUE(peer->started());
-    EXPECT_LT(send(peer->server(), mail()), 0);
+    EXPECT_FALSE(send(peer->server(), mail()));
     EXPECT_EQ(mailtransport::lastSend().failure, smtp::Failure::Refused);
     EXPECT_TRUE(peer->messages().isEmpty());
 }
@@ -202,18 +200,18 @@ TEST_F(LoginTest, AnUnverifiableCertificateStopsTheLogin) {
     const auto peer = SmtpPeer::sink(
         QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/untrusted_localhost.pem"), "login");
     ASSERT_TRUE(peer->started());
-    const mailtransport::Login login{"user", "secret"};
-    EXPECT_LT(send(peer->server(), mail(), &login), 0);
-    EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("証明書を確認できません"));
+    const maillogin::Login login{"user", "secret"};
+    EXPECT_FALSE(send(peer->server(), mail(), &login));
+    EXPECT_EQ(mailtransport::lastSend().outcome.reason, QStringLiteral("証明書を確認できません"));
     EXPECT_TRUE(peer->messages().isEmpty());
 }
 
 // Nothing but the greeting's answers go out in plain text: no AUTH, no MAIL, no message.
 TEST_F(LoginTest, NoTlsNoLoginAndARefusedStartTlsNoMail) {
-    const mailtransport::Login login{"user", "secret"};
+    const maillogin::Login login{"user", "secret"};
     const struct {
         const char* mode;
-        const mailtransport::Login* login;
+        const maillogin::Login* login;
         smtp::Failure failure;
         const char* reason;
     } cases[] = {
@@ -228,9 +226,9 @@ TEST_F(LoginTest, NoTlsNoLoginAndARefusedStartTlsNoMail) {
         SCOPED_TRACE(std::string(c.mode) + (c.login ? " with a login" : " without a login"));
         const auto peer = SmtpPeer::fault(c.mode);
         ASSERT_TRUE(peer->started());
-        EXPECT_LT(send(peer->server(), mail(), c.login), 0);
+        EXPECT_FALSE(send(peer->server(), mail(), c.login));
         EXPECT_EQ(mailtransport::lastSend().failure, c.failure);
-        EXPECT_EQ(mailtransport::lastSend().reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(mailtransport::lastSend().outcome.reason, QString::fromUtf8(c.reason));
         const QString heard = peer->heard().toUpper();
         EXPECT_TRUE(heard.contains("EHLO")) << heard.toStdString();
         EXPECT_FALSE(heard.contains("AUTH")) << heard.toStdString();
@@ -247,11 +245,12 @@ TEST_F(LoginTest, AHandshakeThatHangsFailsAtTheConnectionLimit) {
     mailtransport::setTimeLimits({500, 10000, 300000});
     QElapsedTimer took;
     took.start();
-    const mailtransport::Login login{"user", "secret"};
-    EXPECT_LT(send(peer->server(), mail(), &login), 0);
+    const maillogin::Login login{"user", "secret"};
+    EXPECT_FALSE(send(peer->server(), mail(), &login));
     mailtransport::setTimeLimits({});
     EXPECT_LT(took.elapsed(), 2000);
-    EXPECT_EQ(mailtransport::lastSend().reason, QStringLiteral("暗号化した接続ができません"));
+    EXPECT_EQ(mailtransport::lastSend().outcome.reason,
+              QStringLiteral("暗号化した接続ができません"));
 }
 
 // Refused before any connection: the server hears nothing.
@@ -272,7 +271,8 @@ class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 TEST_P(RefusalTest, RefusedWithoutConnecting) {
     const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
     ASSERT_TRUE(peer->started());
-    EXPECT_EQ(send(peer->server(), GetParam().mail), mailtransport::resultRefused);
+    EXPECT_FALSE(send(peer->server(), GetParam().mail));
+    EXPECT_TRUE(mailtransport::lastSend().refused);
     EXPECT_EQ(peer->heard(), QString());
 }
 
@@ -291,21 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmptyListEntry", with([](Mail& m) { m.to = "a@example.net;"; })},
         Refusal{"BadSender", with([](Mail& m) { m.from = "me@@example.jp"; })},
         Refusal{"SenderWithBlank", with([](Mail& m) { m.from = "me @example.jp"; })},
-        Refusal{"HeaderLoneLf", with([](Mail& m) {
-                    m.header = "X-Mailer: k\nBcc: x@example.net\r\nFrom: n<me@example.jp>";
-                })},
-        Refusal{"HeaderLoneCr",
-                with([](Mail& m) { m.header = "From: n<me@example.jp>\rBcc: x@example.net"; })},
-        Refusal{"NameWithLineBreak",
-                with([](Mail& m) { m.header = sendHeaderBlock("a\nBcc: x@y.z", m.from); })},
-        Refusal{"UnknownHeaderLine", with([](Mail& m) { m.header = "Bcc: x@example.net"; })},
-        Refusal{"FromTwice", with([](Mail& m) {
-                    m.header = "From: a<me@example.jp>\r\nFrom: b<me@example.jp>";
-                })},
-        Refusal{"BadFromAddress", with([](Mail& m) { m.header = sendHeaderBlock("n", "a<b@c"); })},
-        Refusal{"BadReplyTo", with([](Mail& m) {
-                    m.header = "From: n<me@example.jp>\r\nReply-To: x y@example.jp";
-                })}),
+        Refusal{"NameWithLoneLf", with([](Mail& m) { m.name = "k\nBcc: x@example.net"; })},
+        Refusal{"NameWithLoneCr", with([](Mail& m) { m.name = "n\rBcc: x@example.net"; })},
+        Refusal{"NameWithLineBreak", with([](Mail& m) { m.name = "a\r\nBcc: x@y.z"; })},
+        Refusal{"BadFromAddress", with([](Mail& m) { m.from = "a<b@c"; })},
+        Refusal{"NulInName", with([](Mail& m) { m.name = QStringLiteral("a") + QChar(u'\0'); })},
+        Refusal{"NulInSubject",
+                with([](Mail& m) { m.subject = QStringLiteral("s") + QChar(u'\0') + "t"; })},
+        Refusal{"NulInBody", with([](Mail& m) { m.body = QString(QChar(u'\0')); })}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

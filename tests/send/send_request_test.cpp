@@ -1,5 +1,5 @@
 // The send request's checks and their order.
-#include "app/send_request.h"
+#include "send/send_request.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +9,31 @@ const QString noRecipient = QStringLiteral("送信先のメールアドレスが
 const QString badRecipient = QStringLiteral("送信先のメールアドレスの指定が適切ではありません。");
 const QString noSettings = QStringLiteral("メールの設定をしてください。");
 
-AppState configured() {
-    AppState s;
-    s.smtpServer = "smtp.example.jp";
-    s.mailAddress = "me@example.jp";
-    s.senderName = QStringLiteral("山田");
-    return s;
+OutgoingMail configured() {
+    OutgoingMail m;
+    m.server = "smtp.example.jp";
+    m.senderAddress = "me@example.jp";
+    m.senderName = QStringLiteral("山田");
+    return m;
+}
+
+OutgoingMail to(const QString& recipients, OutgoingMail m, const QString& subject = QString(),
+                const QString& body = QString()) {
+    m.recipients = recipients;
+    m.subject = subject;
+    m.body = body;
+    return m;
 }
 
 TEST(SendRequest, ChecksRunInOrderAndTheFirstFailureSpeaks) {
-    AppState empty;
-    AppState noName = configured();
+    OutgoingMail empty;
+    OutgoingMail noName = configured();
     noName.senderName.clear();
-    AppState noServer = configured();
-    noServer.smtpServer.clear();
+    OutgoingMail noServer = configured();
+    noServer.server.clear();
     const struct {
         const char* recipient;
-        AppState state;
+        OutgoingMail settings;
         std::optional<QString> refusal;
     } cases[] = {
         {"", empty, noRecipient},
@@ -41,7 +49,7 @@ TEST(SendRequest, ChecksRunInOrderAndTheFirstFailureSpeaks) {
         {"to@example.jp", configured(), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sendRequestRefusal(QString::fromUtf8(c.recipient), c.state), c.refusal)
+        EXPECT_EQ(sendRequestRefusal(to(QString::fromUtf8(c.recipient), c.settings)), c.refusal)
             << "recipient: '" << c.recipient << "'";
 }
 
@@ -53,15 +61,15 @@ TEST(SendRequest, NulsAndOverlongAddressesAreRefusedByName) {
         return QStringLiteral("%1に使えない文字 (NUL) が含まれています。")
             .arg(QString::fromUtf8(field));
     };
-    const auto with = [](void (*change)(AppState&)) {
-        AppState s = configured();
+    const auto with = [](void (*change)(OutgoingMail&)) {
+        OutgoingMail s = configured();
         change(s);
         return s;
     };
     const struct {
         const char* label;
         QString recipient, subject, body;
-        AppState state;
+        OutgoingMail settings;
         std::optional<QString> refusal;
     } cases[] = {
         {"nul in recipient", "a@example.jp" + nul + "x", "", "", configured(),
@@ -69,26 +77,26 @@ TEST(SendRequest, NulsAndOverlongAddressesAreRefusedByName) {
         {"nul in subject", "a@example.jp", "s" + nul + "t", "", configured(), nulIn("件名")},
         {"nul in body", "a@example.jp", "", nul, configured(), nulIn("本文")},
         {"nul in server", "a@example.jp", "", "",
-         with([](AppState& s) { s.smtpServer += QChar(u'\0'); }), nulIn("SMTPサーバ")},
+         with([](OutgoingMail& s) { s.server += QChar(u'\0'); }), nulIn("SMTPサーバ")},
         {"nul in own address", "a@example.jp", "", "",
-         with([](AppState& s) { s.mailAddress.prepend(QChar(u'\0')); }),
+         with([](OutgoingMail& s) { s.senderAddress.prepend(QChar(u'\0')); }),
          nulIn("あなたのメールアドレス")},
         {"nul in name", "a@example.jp", "", "",
-         with([](AppState& s) { s.senderName += QChar(u'\0'); }), nulIn("あなたの名前")},
+         with([](OutgoingMail& s) { s.senderName += QChar(u'\0'); }), nulIn("あなたの名前")},
         {"longest addresses pass", local64 + "@" + domain255, "", "", configured(), std::nullopt},
         {"local part of 65", "a" + local64 + "@example.jp", "", "", configured(),
          QStringLiteral("送信先のメールアドレスが長すぎます。")},
         {"second recipient's domain of 256", "a@example.jp;b@b" + domain255, "", "", configured(),
          QStringLiteral("送信先のメールアドレスが長すぎます。")},
         {"own address too long", "a@example.jp", "", "",
-         with([](AppState& s) { s.mailAddress = QString(65, u'm') + "@example.jp"; }),
+         with([](OutgoingMail& s) { s.senderAddress = QString(65, u'm') + "@example.jp"; }),
          QStringLiteral("あなたのメールアドレスが長すぎます。")},
         {"blanks around the own address do not count", "a@example.jp", "", "",
-         with([](AppState& s) { s.mailAddress = " " + QString(64, u'm') + "@example.jp "; }),
+         with([](OutgoingMail& s) { s.senderAddress = " " + QString(64, u'm') + "@example.jp "; }),
          std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sendRequestRefusal(c.recipient, c.state, c.subject, c.body), c.refusal)
+        EXPECT_EQ(sendRequestRefusal(to(c.recipient, c.settings, c.subject, c.body)), c.refusal)
             << c.label;
 }
 
