@@ -5,6 +5,11 @@ std::int16_t byteLimit(std::int16_t maxCharacters) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(maxCharacters) * 2u);
 }
 
+std::optional<int> activeByteLimit(QStringView carrier, std::int16_t maxCharacters) {
+    if (carrier == u"NoLimit") return std::nullopt;
+    return byteLimit(maxCharacters);
+}
+
 QString mainWindowCaption(const QString& carrier, std::int16_t maxCharacters) {
     const QString bytes = QString::number(byteLimit(maxCharacters));
     if (carrier == u"NoLimit") return QStringLiteral("Korinto - 文字数制限なし");

@@ -52,6 +52,10 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
+BodyRules bodyRules(const AppState& s) {
+    return {activeByteLimit(s.carrier, s.maxCharacters), s.countLineBreaks};
+}
+
 // The main window is the program's window, not a dialog, to screen readers too.
 QAccessibleInterface* accessibleMainWindow(const QString& key, QObject* object) {
     if (key == QLatin1String("MainWindow") && object && object->isWidgetType())
@@ -199,6 +203,7 @@ void MainWindow::buildMenu() {
 void MainWindow::applyCaption() {
     const AppState& s = appState();
     setWindowTitle(mainWindowCaption(s.carrier, s.maxCharacters));
+    bodyBox->setRules(bodyRules(s));
 }
 
 void MainWindow::onLoad() {
@@ -211,6 +216,8 @@ void MainWindow::onLoad() {
     s.logPath = appFilePath(QStringLiteral("mail.log"));
     clearUnreadableFiles();
     readSettings();
+    // Before the body comes back, so that its count is taken by the settings just read.
+    bodyBox->setRules(bodyRules(s));
 
     s.bodyPath = appFilePath(QStringLiteral("korinto.dat"));
     if (const auto bytes = readKeptFile(s.bodyPath))

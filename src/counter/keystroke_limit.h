@@ -3,13 +3,8 @@
 
 #include <QString>
 #include <QStringView>
-#include <cstdint>
-#include <optional>
 
 class QKeyEvent;
-
-// The byte limit in force: none for "NoLimit" (exactly), else maxCharacters doubled.
-std::optional<int> activeByteLimit(QStringView carrier, std::int16_t maxCharacters);
 
 // The test itself: a body of count measured bytes, selection of them about to be replaced, and a
 // character worth 1 + extra bytes. Greater-or-equal, so a character that brings the count exactly

@@ -151,6 +151,7 @@ TEST_F(InputMethodTest, ARealCommitIsNeverTakenForTheStrayOne) {
 TEST_F(InputMethodTest, TextTheBodyRefusedAtTheLimitDoesNotLandInTheSubject) {
     appState().carrier = QStringLiteral("Option");
     appState().maxCharacters = 2; // 4 bytes
+    main->applyCaption();
     play({preedit("body", "あいう"), commit("body", "あいう"), focusTo("subject"), empty("subject"),
           commit("subject", "あいう")});
     EXPECT_EQ(main->bodyBox->text(), QStringLiteral("あい"));
@@ -172,6 +173,7 @@ TEST_F(InputMethodTest, ACompositionPendingAtTheCloseIsSavedWithinTheLimit) {
         if (!main) SetUp();
         appState().carrier = c.maxCharacters ? QStringLiteral("Option") : QStringLiteral("NoLimit");
         appState().maxCharacters = c.maxCharacters ? c.maxCharacters : 250;
+        main->applyCaption();
         main->bodyBox->setText(QStringLiteral("本文"));
         main->bodyBox->moveCursor(QTextCursor::End);
         play({preedit("body", "かな"), preedit("body", "かなかな")});

@@ -79,6 +79,7 @@ protected:
         s.carrier = carrier;
         s.maxCharacters = maxCharacters;
         s.countLineBreaks = countLineBreaks;
+        form->applyCaption(); // as the environment dialog does after OK
     }
 
     // The body, with the cursor at its end or the given range selected.
@@ -422,8 +423,10 @@ TEST_F(BodyEditTest, ANewLimitTakesEffectAtTheNextKeystroke) {
     setBody(QString(300, u'a'));
     typeText(form->bodyBox, "b");
     appState().maxCharacters = 150;
+    form->applyCaption();
     typeText(form->bodyBox, "c");
     appState().carrier = QStringLiteral("NoLimit");
+    form->applyCaption();
     typeText(form->bodyBox, "d");
     EXPECT_EQ(form->bodyBox->text(), QString(300, u'a') + "bd");
     EXPECT_EQ(beeps.count, 1);
@@ -508,7 +511,7 @@ TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
     for (const auto& [name, edit] : edits) {
         edit();
         for (bool counted : {false, true}) {
-            appState().countLineBreaks = counted;
+            body->setRules({std::nullopt, counted});
             EXPECT_EQ(body->measuredCount(), body->recountedCount())
                 << name << " counted " << counted;
         }
