@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh test
 jobs="$(nproc)"
 
+# The formatting first: it takes a second, the builds take minutes.
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORINTO_TESTS=ON \
   -DKORINTO_WERROR=ON >/dev/null
 cmake --build build

@@ -19,8 +19,8 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
