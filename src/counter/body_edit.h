@@ -23,10 +23,9 @@ public:
     QString text() const;
     void setText(const QString& crlfText);
 
-    // Takes effect at the next keystroke and the next reading of the count; no limit and no line
-    // breaks counted until then.
+    // Takes effect at the next keystroke and the next reading of the count. Before the first
+    // call there is no limit and line breaks do not count.
     void setRules(BodyRules rules);
-    BodyRules rules() const { return rules_; }
 
     // The measured byte count of the current text under the current line-break setting. Kept
     // from the last change, so reading it costs nothing.
