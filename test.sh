@@ -7,13 +7,17 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh test
 jobs="$(nproc)"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The formatting first: it takes a second, the builds take minutes.
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORINTO_TESTS=ON \
+  -DKORINTO_WERROR=ON >/dev/null
 cmake --build build
 cmake --install build --prefix "$PWD/build/dist" >/dev/null
 (cd build && ctest --output-on-failure -j "$jobs")
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORINTO_SANITIZE=ON \
-  -DKORINTO_BENCH=OFF >/dev/null
+  -DKORINTO_TESTS=ON -DKORINTO_BENCH=OFF -DKORINTO_WERROR=ON >/dev/null
 cmake --build build-asan
 (
   cd build-asan

@@ -18,7 +18,7 @@ test_packages=(
   dbus-daemon at-spi2-core gir1.2-atspi-2.0
   dbus ibus ibus-mozc
   libxdamage-dev libxtst-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   appstream lintian man-db groff-base
 )
 

@@ -12,6 +12,11 @@ std::int16_t byteLimit(std::int16_t maxCharacters) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(maxCharacters) * bytesPerCharacter);
 }
 
+std::optional<int> activeByteLimit(const Carrier& carrier, std::int16_t maxCharacters) {
+    if (!carrier.limitsInput()) return std::nullopt;
+    return byteLimit(maxCharacters);
+}
+
 QString mainWindowCaption(const Carrier& carrier, std::int16_t maxCharacters) {
     const QString bytes = QString::number(byteLimit(maxCharacters));
     switch (carrier.kind()) {

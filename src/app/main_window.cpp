@@ -49,6 +49,10 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
+BodyRules bodyRules(const AppState& s) {
+    return {activeByteLimit(s.carrier, s.maxCharacters), s.countLineBreaks};
+}
+
 } // namespace
 
 MainWindow::MainWindow() {
@@ -197,6 +201,7 @@ void MainWindow::buildMenu() {
 void MainWindow::applyCaption() {
     const AppState& s = appState();
     setWindowTitle(mainWindowCaption(s.carrier, s.maxCharacters));
+    bodyBox->setRules(bodyRules(s));
 }
 
 void MainWindow::applySettings() {
@@ -216,6 +221,8 @@ void MainWindow::start() {
     s.logPath = appFilePath(QStringLiteral("mail.log"));
     clearUnreadableFiles();
     readSettings();
+    // Before the body comes back, so that its count is taken by the settings just read.
+    bodyBox->setRules(bodyRules(s));
 
     s.bodyPath = appFilePath(QStringLiteral("korinto.dat"));
     if (const auto bytes = readKeptFile(s.bodyPath))

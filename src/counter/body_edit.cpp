@@ -1,7 +1,6 @@
 // The body box.
 #include "counter/body_edit.h"
 
-#include "app/app_state.h"
 #include "counter/byte_count.h"
 #include "counter/keystroke_limit.h"
 #include "platform/ui_services.h"
@@ -97,11 +96,11 @@ void BodyEdit::contentsChange(int position, int /*charsRemoved*/, int charsAdded
 
 qsizetype BodyEdit::measuredCount() const {
     const qsizetype breaks = tally_->lineSeparators + paragraphs_ - 1;
-    return tally_->bytes + (appState().countLineBreaks ? 2 * breaks : 0);
+    return tally_->bytes + (rules_.countLineBreaks ? 2 * breaks : 0);
 }
 
 qsizetype BodyEdit::recountedCount() const {
-    return editorByteCount(document()->toRawText(), appState().countLineBreaks);
+    return editorByteCount(document()->toRawText(), rules_.countLineBreaks);
 }
 
 void BodyEdit::focusInEvent(QFocusEvent* event) {
@@ -126,6 +125,10 @@ QString crlfToEditor(QString crlf) {
     return crlf;
 }
 
+void BodyEdit::setRules(BodyRules rules) {
+    rules_ = rules;
+}
+
 QString BodyEdit::text() const {
     return editorToCrlf(document()->toRawText());
 }
@@ -139,7 +142,7 @@ qsizetype BodyEdit::rangeCount(int from, int to) const {
     QTextCursor range(document());
     range.setPosition(from);
     range.setPosition(to, QTextCursor::KeepAnchor);
-    return editorByteCount(range.selectedText(), appState().countLineBreaks);
+    return editorByteCount(range.selectedText(), rules_.countLineBreaks);
 }
 
 qsizetype BodyEdit::selectionCount() const {
@@ -166,8 +169,7 @@ qsizetype BodyEdit::replacedCount(const QInputMethodEvent& event) const {
 }
 
 void BodyEdit::keyPressEvent(QKeyEvent* event) {
-    const AppState& s = appState();
-    const auto limit = activeByteLimit(s.carrier, s.maxCharacters);
+    const std::optional<int> limit = rules_.byteLimit;
     if (!limit || isReadOnly()) return QPlainTextEdit::keyPressEvent(event);
 
     switch (keyEffect(*event, tabChangesFocus())) {
@@ -185,8 +187,8 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
         break;
     }
 
-    const TypedCharacters typed =
-        typeCharacters(event->text(), measuredCount(), selectionCount(), *limit, s.countLineBreaks);
+    const TypedCharacters typed = typeCharacters(event->text(), measuredCount(), selectionCount(),
+                                                 *limit, rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::keyPressEvent(event);
     ui::beep();
     if (typed.accepted.isEmpty()) {
@@ -201,13 +203,13 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
-    const AppState& s = appState();
-    const auto limit = activeByteLimit(s.carrier, s.maxCharacters);
+    const std::optional<int> limit = rules_.byteLimit;
     if (!limit || isReadOnly() || event->commitString().isEmpty())
         return QPlainTextEdit::inputMethodEvent(event);
 
-    const TypedCharacters typed = typeCharacters(event->commitString(), measuredCount(),
-                                                 replacedCount(*event), *limit, s.countLineBreaks);
+    const TypedCharacters typed =
+        typeCharacters(event->commitString(), measuredCount(), replacedCount(*event), *limit,
+                       rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::inputMethodEvent(event);
     ui::beep();
     // The event still goes through, with its preedit, so the composition on screen stays in step

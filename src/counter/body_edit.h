@@ -2,8 +2,16 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <optional>
 
 struct BodyCountTally;
+
+// What the body box holds its text to: the byte limit, none when absent, and whether a line
+// break counts (two bytes) or not.
+struct BodyRules {
+    std::optional<int> byteLimit;
+    bool countLineBreaks = false;
+};
 
 class BodyEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -14,6 +22,10 @@ public:
     // The text with CR LF line breaks, as the rest of the program holds it.
     QString text() const;
     void setText(const QString& crlfText);
+
+    // Takes effect at the next keystroke and the next reading of the count. Before the first
+    // call there is no limit and line breaks do not count.
+    void setRules(BodyRules rules);
 
     // The measured byte count of the current text under the current line-break setting. Kept
     // from the last change, so reading it costs nothing.
@@ -48,6 +60,7 @@ private:
     // (U+2028) inside paragraphs; the breaks between paragraphs follow from the paragraph count.
     BodyCountTally* tally_;
     int paragraphs_ = 1;
+    BodyRules rules_;
 };
 
 // Converts between the editor's line breaks and CR LF.

@@ -1,16 +1,10 @@
 // The keystroke limit test and the key decisions it rests on.
 #include "counter/keystroke_limit.h"
 
-#include "app/caption.h"
 #include "platform/codepage.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
-
-std::optional<int> activeByteLimit(const Carrier& carrier, std::int16_t maxCharacters) {
-    if (!carrier.limitsInput()) return std::nullopt;
-    return byteLimit(maxCharacters);
-}
 
 bool keystrokeRefused(qsizetype count, qsizetype selection, int extra, int byteLimit) {
     return count - selection + extra >= byteLimit;

@@ -1,17 +1,10 @@
 // The keystroke limit test: whether a character may still go into the body.
 #pragma once
 
-#include "app/carrier.h"
-
 #include <QString>
 #include <QStringView>
-#include <cstdint>
-#include <optional>
 
 class QKeyEvent;
-
-// The byte limit in force: none when the carrier sets no limit, else maxCharacters doubled.
-std::optional<int> activeByteLimit(const Carrier& carrier, std::int16_t maxCharacters);
 
 // The test itself: a body of count measured bytes, selection of them about to be replaced, and a
 // character worth 1 + extra bytes. Greater-or-equal, so a character that brings the count exactly

@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -85,9 +85,9 @@ bool FolderClaim::lock() {
                 QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
                 QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) +
                 "\n\n";
-            const bool noted = ::ftruncate(file, 0) == 0 &&
-                               ::write(file, holder.constData(), size_t(holder.size())) ==
-                                   ssize_t(holder.size());
+            const bool noted =
+                ::ftruncate(file, 0) == 0 &&
+                ::write(file, holder.constData(), size_t(holder.size())) == ssize_t(holder.size());
             Q_UNUSED(noted); // only a note
             lockFile_ = file;
             return true;

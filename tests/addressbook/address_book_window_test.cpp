@@ -3,11 +3,11 @@
 
 #include "address_book_fixture.h"
 #include "app/main_window.h"
-#include "program.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/outer_frame.h"
 #include "platform/twips.h"
+#include "program.h"
 
 #include <QHeaderView>
 #include <QPushButton>

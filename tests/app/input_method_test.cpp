@@ -152,6 +152,7 @@ TEST_F(InputMethodTest, ARealCommitIsNeverTakenForTheStrayOne) {
 TEST_F(InputMethodTest, TextTheBodyRefusedAtTheLimitDoesNotLandInTheSubject) {
     appState().carrier = Carrier::custom();
     appState().maxCharacters = 2; // 4 bytes
+    main->applyCaption();
     play({preedit("body", "あいう"), commit("body", "あいう"), focusTo("subject"), empty("subject"),
           commit("subject", "あいう")});
     EXPECT_EQ(control<BodyEdit>(main, "bodyBox")->text(), QStringLiteral("あい"));
@@ -173,6 +174,7 @@ TEST_F(InputMethodTest, ACompositionPendingAtTheCloseIsSavedWithinTheLimit) {
         if (!main) SetUp();
         appState().carrier = c.maxCharacters ? Carrier::custom() : Carrier::noLimit();
         appState().maxCharacters = c.maxCharacters ? c.maxCharacters : 250;
+        main->applyCaption();
         control<BodyEdit>(main, "bodyBox")->setText(QStringLiteral("本文"));
         control<BodyEdit>(main, "bodyBox")->moveCursor(QTextCursor::End);
         play({preedit("body", "かな"), preedit("body", "かなかな")});

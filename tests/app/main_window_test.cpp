@@ -423,6 +423,18 @@ TEST_F(MainWindowSettingsTest, APreparedFileComesBackAndGoesOutAgain) {
     EXPECT_EQ(l[27], "True");
 }
 
+TEST_F(MainWindowSettingsTest, TheRestoredBodyIsCountedAndLimitedByTheSettingsJustRead) {
+    writeIni({{14, "Option"}, {16, "3"}}); // 6 bytes, line breaks counted
+    dir.write("korinto.dat", sjis("あ\r\nb\r\n"));
+    BeepCounter beeps;
+    MainWindow* f = start();
+    EXPECT_EQ(control<FigureBox>(f, "byteCounter")->text(), "5");
+    control<BodyEdit>(f, "bodyBox")->moveCursor(QTextCursor::End);
+    typeText(control<BodyEdit>(f, "bodyBox"), "cd");
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->text(), QStringLiteral("あ\r\nbc"));
+    EXPECT_EQ(beeps.count, 1);
+}
+
 TEST_F(MainWindowSettingsTest, ScreenClampRunsOnEachEdgeBetweenPositionAndSize) {
     const int h = twips::screenHeight(), w = twips::screenWidth();
     const struct {

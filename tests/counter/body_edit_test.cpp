@@ -80,6 +80,7 @@ protected:
         s.carrier = Carrier::fromText(carrier);
         s.maxCharacters = maxCharacters;
         s.countLineBreaks = countLineBreaks;
+        form->applyCaption(); // as the environment dialog does after OK
     }
 
     // The body, with the cursor at its end or the given range selected.
@@ -424,8 +425,10 @@ TEST_F(BodyEditTest, ANewLimitTakesEffectAtTheNextKeystroke) {
     setBody(QString(300, u'a'));
     typeText(control<BodyEdit>(form, "bodyBox"), "b");
     appState().maxCharacters = 150;
+    form->applyCaption();
     typeText(control<BodyEdit>(form, "bodyBox"), "c");
     appState().carrier = Carrier::noLimit();
+    form->applyCaption();
     typeText(control<BodyEdit>(form, "bodyBox"), "d");
     EXPECT_EQ(control<BodyEdit>(form, "bodyBox")->text(), QString(300, u'a') + "bd");
     EXPECT_EQ(beeps.count, 1);
@@ -510,7 +513,7 @@ TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
     for (const auto& [name, edit] : edits) {
         edit();
         for (bool counted : {false, true}) {
-            appState().countLineBreaks = counted;
+            body->setRules({std::nullopt, counted});
             EXPECT_EQ(body->measuredCount(), body->recountedCount())
                 << name << " counted " << counted;
         }

@@ -11,6 +11,10 @@ struct EncodeCase {
     const char* bytes; // hex
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 QByteArray hex(const char* h) {
     return QByteArray::fromHex(h);
 }

@@ -259,6 +259,10 @@ struct Refusal {
     Mail mail;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.label;
+}
+
 Mail with(void (*change)(Mail&)) {
     Mail m;
     m.name = QStringLiteral("n");
