@@ -33,11 +33,20 @@ QPointer<MainWindow>& mainWindow() {
     static QPointer<MainWindow> window;
     return window;
 }
+// The address book, loaded or made now; a new one's chosen address goes to the main window.
+Form* addressBookWindow() {
+    if (auto* book = Form::loaded<AddressBookWindow>()) return book;
+    auto* book = new AddressBookWindow;
+    if (MainWindow* main = Form::loaded<MainWindow>())
+        QObject::connect(book, &AddressBookWindow::addressChosen, main, &MainWindow::setRecipient);
+    return book;
+}
+
 // The main window reaches the windows of the folders above its own through these links.
 void linkWindows() {
     MainWindowLinks& links = mainWindowLinks();
     links.sendWindow = &Form::loadedOrNew<SendWindow>;
-    links.addressBookWindow = &Form::loadedOrNew<AddressBookWindow>;
+    links.addressBookWindow = addressBookWindow;
     links.environmentDialog = &Form::loadedOrNew<EnvironmentDialog>;
     links.mailSettingsDialog = &Form::loadedOrNew<MailSettingsDialog>;
     links.aboutBox = &Form::loadedOrNew<AboutBox>;

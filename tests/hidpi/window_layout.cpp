@@ -255,8 +255,10 @@ Form* makeWindow(const QString& name) {
         {QStringLiteral("MailSettingsDialog"), &Form::loadedOrNew<MailSettingsDialog>},
         {QStringLiteral("SendWindow"), &Form::loadedOrNew<SendWindow>},
         {QStringLiteral("AddressBookWindow"), &Form::loadedOrNew<AddressBookWindow>},
-        {QStringLiteral("AddEntryDialog"), &Form::loadedOrNew<AddEntryDialog>},
-        {QStringLiteral("EditEntryDialog"), &Form::loadedOrNew<EditEntryDialog>},
+        {QStringLiteral("AddEntryDialog"),
+         [] { return new AddEntryDialog(*Form::loadedOrNew<AddressBookWindow>()); }},
+        {QStringLiteral("EditEntryDialog"),
+         [] { return new EditEntryDialog(*Form::loadedOrNew<AddressBookWindow>()); }},
         {QStringLiteral("AboutBox"), &Form::loadedOrNew<AboutBox>},
     };
     const auto maker = makers.constFind(name);
