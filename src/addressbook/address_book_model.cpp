@@ -84,8 +84,8 @@ void AddressBookModel::appendFile(QByteArray bytes, std::shared_ptr<const char> 
         book_ += bytes;
     }
     const QByteArrayView read = QByteArrayView(book_).sliced(offset);
-    // The rows are made first and announced at once: one insertion instead of one per entry.
-    const int first = int(rows_.size());
+    // The rows are made first and inserted at once: one insertion instead of one per entry.
+    QList<Row> listed;
     addressbook::EntryScanner scanner(read);
     addressbook::EntrySpans spans;
     // Where the next line starts while every line so far is laid out as the writer writes it.
@@ -95,12 +95,15 @@ void AddressBookModel::appendFile(QByteArray bytes, std::shared_ptr<const char> 
         Row row;
         row.fields[NameColumn] = {offset + spans.name.start, spans.name.length};
         row.fields[AddressColumn] = {offset + spans.address.start, spans.address.length};
-        rows_.append(row);
+        listed.append(row);
     }
-    const int added = int(rows_.size()) - first;
-    if (added > 0) {
-        // Announced after the fact: nothing can read the model between the two calls.
-        beginInsertRows({}, first, first + added - 1);
+    if (!listed.isEmpty()) {
+        const int first = int(rows_.size());
+        beginInsertRows({}, first, first + int(listed.size()) - 1);
+        if (rows_.isEmpty())
+            rows_ = std::move(listed);
+        else
+            rows_ += listed;
         endInsertRows();
     }
     loadedAsWritten_ = line == read.size() && onlyTheFile ? read.size() : -1;
