@@ -33,6 +33,7 @@ QPointer<MainWindow>& mainWindow() {
     static QPointer<MainWindow> window;
     return window;
 }
+
 // The address book, loaded or made now; a new one's chosen address goes to the main window.
 Form* addressBookWindow() {
     if (auto* book = Form::loaded<AddressBookWindow>()) return book;
