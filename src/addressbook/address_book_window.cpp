@@ -7,9 +7,7 @@
 #include "app/main_window.h"
 #include "app/saving.h"
 #include "platform/buttons.h"
-#include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
-#include "platform/icon.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
 
