@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <memory>
 #include <string_view>
 
@@ -171,6 +172,38 @@ TEST_F(EntryDialogTest, AddAppendsAtTheEndWithoutMovingTheSelectionAndOpensEmpty
         }));
     button(book, "closeButton")->click();
     EXPECT_EQ(bookFile(), addressbook::format(expected));
+}
+
+// A dialog needs no book: it is centred over the window given to it and tells its entry by
+// signal, once, and only when OK accepts it.
+TEST_F(EntryDialogTest, GivesItsEntryBySignalWithNoBookAround) {
+    Form owner;
+    owner.setFixedSize(600, 400);
+    owner.move(240, 160);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    auto* dialog = new EditEntryDialog(owner);
+    const QPointer<EditEntryDialog> alive = dialog;
+    QSignalSpy given(dialog, &EntryDialog::entryGiven);
+    dialog->setEntry("b", "b@x");
+    dialog->load();
+    EXPECT_NEAR(dialog->twipsLeft(),
+                owner.twipsLeft() + owner.twipsWidth() / 2.0 - dialog->twipsWidth() / 2.0,
+                twips::perPixel);
+    EXPECT_EQ(control<QLineEdit>(dialog, "nameBox")->text(), "b");
+
+    MessageBoxSpy spy;
+    control<QLineEdit>(dialog, "nameBox")->setText("say \"b\"");
+    dialog->storeAndClose();
+    EXPECT_EQ(spy.boxes.size(), 1);
+    EXPECT_EQ(given.count(), 0);
+
+    control<QLineEdit>(dialog, "nameBox")->clear();
+    dialog->storeAndClose();
+    ASSERT_EQ(given.count(), 1);
+    EXPECT_EQ(given[0], (QList<QVariant>{"b@x", "b@x"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(EntryDialogTest, EditChangesTheSelectedEntryInPlace) {
