@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -46,8 +47,8 @@ void BM_LoadBookIntoWindow(benchmark::State& state) {
         auto* book = new AddressBookWindow;
         book->load();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        if (book->addressList->topLevelItemCount() != bookSize)
-            state.SkipWithError("book not loaded");
+        const auto* list = book->findChild<QTreeView*>(QStringLiteral("addressList"));
+        if (!list || list->model()->rowCount() != bookSize) state.SkipWithError("book not loaded");
         delete book; // gone without its unload, so the file is not rewritten each round
     }
 }

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTreeWidget>
 #include <cstdio>
 #include <sys/stat.h>
 

@@ -1,21 +1,21 @@
 // The address book window's layout, loading, saving and commands.
 #include "addressbook/address_book_window.h"
 
+#include "addressbook/address_book_model.h"
 #include "addressbook/entry_dialogs.h"
 #include "app/app_state.h"
 #include "app/saving.h"
 #include "platform/buttons.h"
-#include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
-#include "platform/icon.h"
 #include "platform/text_file.h"
 #include "platform/twips.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +31,11 @@ constexpr int clientHeight = 3945;
 
 // Every button of the window has the same size. None is the default one, so Enter presses the
 // focused button only.
-QPushButton* bookButton(const QString& caption, int left, int top, QWidget* parent) {
-    return makeButton(caption, twips::rect(left, top, 975, 375), parent);
+QPushButton* bookButton(const char* name, const QString& caption, int left, int top,
+                        QWidget* parent) {
+    QPushButton* button = makeButton(caption, twips::rect(left, top, 975, 375), parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
 }
 
 constexpr std::size_t largePage = std::size_t(2) << 20;
@@ -78,173 +81,6 @@ std::optional<QByteArray> readBook(const QString& path, std::shared_ptr<char>& m
     return QByteArray::fromRawData(memory.get(), size);
 }
 
-// Memory for the list's items in aligned blocks of 2 MiB, each item the next piece of its block: a
-// full book takes a handful of blocks (large pages where the system gives them) rather than one
-// heap allocation, and a page fault every few items. A block goes back with its last item.
-class ItemBlocks {
-public:
-    static void* allocate(std::size_t size) {
-        size = (size + alignment - 1) & ~(alignment - 1);
-        if (!current || current->used + size > blockSize) current = newBlock();
-        void* piece = reinterpret_cast<char*>(current) + current->used;
-        current->used += size;
-        ++current->live;
-        return piece;
-    }
-
-    static void release(void* piece) {
-        auto* block = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(piece) &
-                                                ~std::uintptr_t(blockSize - 1));
-        if (--block->live > 0) return;
-        if (block == current)
-            block->used = headerSize;
-        else
-            munmap(block, blockSize);
-    }
-
-private:
-    struct Header {
-        std::size_t used;
-        std::size_t live;
-    };
-    static constexpr std::size_t blockSize = largePage;
-    static constexpr std::size_t alignment =
-        alignof(std::max_align_t) < 8 ? alignof(std::max_align_t) : 8;
-    static constexpr std::size_t headerSize = (sizeof(Header) + 15) & ~std::size_t(15);
-    static inline Header* current = nullptr;
-
-    static Header* newBlock() {
-        // On its own boundary, where a release finds the header from an item's address.
-        auto* block = static_cast<Header*>(mapLarge(blockSize));
-        block->used = headerSize;
-        block->live = 0;
-        return block;
-    }
-};
-
-// One entry of the list. A field read from the file is only where its bytes lie in the book the
-// window keeps, decoded when something asks for its text: a full book costs little more memory
-// than the file itself, and an unchanged field is written back byte for byte (also when it is not
-// valid code page 932). A typed field keeps its text as the item's own display data.
-class EntryItem : public QTreeWidgetItem {
-public:
-    struct Field {
-        qsizetype start = 0;
-        qsizetype length = -1; // below zero for a typed field
-        bool typed() const { return length < 0; }
-    };
-
-    EntryItem(const QByteArray* book, const addressbook::EntrySpans& spans)
-        : EntryItem(book) {
-        fields_[0] = {spans.name.start, spans.name.length};
-        fields_[1] = {spans.address.start, spans.address.length};
-    }
-    EntryItem(const QByteArray* book, const QString& name, const QString& address)
-        : EntryItem(book) {
-        QTreeWidgetItem::setData(0, Qt::DisplayRole, name);
-        QTreeWidgetItem::setData(1, Qt::DisplayRole, address);
-    }
-    // An item with a field given as bytes (start and length into the book) and the other typed.
-    void setFieldBytes(int column, qsizetype start, qsizetype length) {
-        fields_[column] = {start, length};
-    }
-
-    QVariant data(int column, int role) const override {
-        if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole) &&
-            !fields_[column].typed())
-            return addressbook::decodeField(bytes(column));
-        return QTreeWidgetItem::data(column, role);
-    }
-
-    void setData(int column, int role, const QVariant& value) override {
-        if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-            fields_[column] = {};
-            QTreeWidgetItem::setData(column, Qt::DisplayRole, value.toString());
-            changed();
-            return;
-        }
-        QTreeWidgetItem::setData(column, role, value);
-    }
-
-    // The entry as the file will hold it: fields from a file as their bytes.
-    addressbook::Entry entryForFile() const {
-        addressbook::Entry e;
-        if (fields_[0].typed())
-            e.name = typedText(0);
-        else
-            e.rawName = bytes(0).toByteArray();
-        if (fields_[1].typed())
-            e.address = typedText(1);
-        else
-            e.rawAddress = bytes(1).toByteArray();
-        return e;
-    }
-
-    static void* operator new(std::size_t size) { return ItemBlocks::allocate(size); }
-    static void operator delete(void* item) { ItemBlocks::release(item); }
-
-    // Exchanges the two items' entries.
-    static void exchange(EntryItem& a, EntryItem& b) {
-        for (int column = 0; column < 2; ++column) {
-            std::swap(a.fields_[column], b.fields_[column]);
-            if (!a.fields_[column].typed() && !b.fields_[column].typed()) continue;
-            const QString text = a.typedText(column);
-            a.QTreeWidgetItem::setData(column, Qt::DisplayRole, b.typedText(column));
-            b.QTreeWidgetItem::setData(column, Qt::DisplayRole, text);
-        }
-        a.changed();
-        b.changed();
-    }
-
-    void changed() {
-        // A change reaches the view for as many columns as the general item holds values; it
-        // learns of both columns only once one of them is changed.
-        if (columnCount() < 2) QTreeWidgetItem::setData(1, columnsRole, QVariant());
-        emitDataChanged();
-    }
-
-private:
-    static constexpr int columnsRole = Qt::UserRole + 1;
-
-    explicit EntryItem(const QByteArray* book)
-        : QTreeWidgetItem(UserType)
-        , book_(book) {
-        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
-    }
-
-    QByteArrayView bytes(int column) const {
-        return QByteArrayView(*book_).sliced(fields_[column].start, fields_[column].length);
-    }
-    QString typedText(int column) const {
-        return QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
-    }
-
-    const QByteArray* book_; // the window's, which outlives its items
-    Field fields_[2];
-};
-
-EntryItem* asEntry(QTreeWidgetItem* item) {
-    return static_cast<EntryItem*>(item);
-}
-
-// Where the next line starts when the entry's line, starting at line, is laid out exactly as
-// the writer lays it out ("name","address" and CR LF), else -1. Where every line is, writing the
-// book back gives the same bytes.
-qsizetype afterLineAsWritten(QByteArrayView bytes, qsizetype line,
-                             const addressbook::EntrySpans& spans) {
-    // An empty field has no place of its own in the bytes.
-    const qsizetype nameEnd = line + 1 + spans.name.length;
-    const qsizetype addressStart = nameEnd + 3;
-    const qsizetype addressEnd = addressStart + spans.address.length;
-    const bool asWritten = (spans.name.length == 0 || spans.name.start == line + 1) &&
-                           (spans.address.length == 0 || spans.address.start == addressStart) &&
-                           addressEnd + 3 <= bytes.size() && bytes[line] == '"' &&
-                           bytes[nameEnd] == '"' && bytes[nameEnd + 1] == ',' &&
-                           bytes[nameEnd + 2] == '"' && bytes[addressEnd] == '"' &&
-                           bytes[addressEnd + 1] == '\r' && bytes[addressEnd + 2] == '\n';
-    return asWritten ? addressEnd + 3 : -1;
-}
-
 // Whether the file holds exactly the given bytes; false when it cannot be read.
 bool fileHolds(const QString& path, QByteArrayView bytes) {
     QFile file(path);
@@ -275,14 +111,16 @@ AddressBookWindow::AddressBookWindow(QWidget* placedOver)
     makeFixedDialog(QStringLiteral("Korinto - アドレス帳"), clientWidth, clientHeight);
 
     // Made in tab order.
-    addButton = bookButton(QStringLiteral("追加"), 4440, 240, this);
-    deleteButton = bookButton(QStringLiteral("削除"), 4440, 1200, this);
-    upButton = bookButton(QStringLiteral("↑上へ"), 4440, 1920, this);
-    downButton = bookButton(QStringLiteral("↓下へ"), 4440, 2400, this);
-    closeButton = bookButton(QStringLiteral("閉じる"), 4440, 3480, this);
-    chooseButton = bookButton(QStringLiteral("選択"), 3240, 3480, this);
+    addButton = bookButton("addButton", QStringLiteral("追加"), 4440, 240, this);
+    deleteButton = bookButton("deleteButton", QStringLiteral("削除"), 4440, 1200, this);
+    upButton = bookButton("upButton", QStringLiteral("↑上へ"), 4440, 1920, this);
+    downButton = bookButton("downButton", QStringLiteral("↓下へ"), 4440, 2400, this);
+    closeButton = bookButton("closeButton", QStringLiteral("閉じる"), 4440, 3480, this);
+    chooseButton = bookButton("chooseButton", QStringLiteral("選択"), 3240, 3480, this);
 
-    addressList = new QTreeWidget(this);
+    entries_ = new AddressBookModel(this);
+    addressList = new QTreeView(this);
+    addressList->setObjectName(QStringLiteral("addressList"));
     addressList->setGeometry(twips::rect(120, 120, 4215, 3015));
     addressList->setAccessibleName(QStringLiteral("アドレス帳"));
     addressList->setRootIsDecorated(false);
@@ -293,15 +131,18 @@ AddressBookWindow::AddressBookWindow(QWidget* placedOver)
     addressList->setSelectionBehavior(QAbstractItemView::SelectRows);
     addressList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     addressList->setAllColumnsShowFocus(true);
+    addressList->setModel(entries_);
     addressList->header()->setStretchLastSection(false);
     addressList->header()->setSectionsMovable(false);
     addressList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    editButton = bookButton(QStringLiteral("編集"), 4440, 720, this);
+    editButton = bookButton("editButton", QStringLiteral("編集"), 4440, 720, this);
 
     shadowLine = new EtchedLine(EtchedLine::Shadow, this);
+    shadowLine->setObjectName(QStringLiteral("shadowLine"));
     shadowLine->setTwips(0, 3240, 5520);
     highlightLine = new EtchedLine(EtchedLine::Highlight, this);
+    highlightLine->setObjectName(QStringLiteral("highlightLine"));
     highlightLine->setTwips(0, 3255, 5520);
 
     setTabOrder(addButton, deleteButton);
@@ -321,36 +162,9 @@ AddressBookWindow::AddressBookWindow(QWidget* placedOver)
     connect(closeButton, &QPushButton::clicked, this, &AddressBookWindow::closeBook);
 }
 
-QTreeWidgetItem* AddressBookWindow::selectedEntry() const {
-    const QList<QTreeWidgetItem*> selected = addressList->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
-QList<addressbook::Entry> AddressBookWindow::entries() const {
-    QList<addressbook::Entry> out;
-    const int count = addressList->topLevelItemCount();
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const QTreeWidgetItem* item = addressList->topLevelItem(i);
-        out.append({item->text(0), item->text(1)});
-    }
-    return out;
-}
-
-AddressBookWindow::~AddressBookWindow() {
-    // The items read their fields from book, which goes before the widgets do.
-    delete addressList;
-}
-
-void AddressBookWindow::appendEntry(const addressbook::Entry& entry) {
-    auto* item = new EntryItem(&book, entry.name, entry.address);
-    const QByteArray* raw[2] = {&entry.rawName, &entry.rawAddress};
-    for (int column = 0; column < 2; ++column) {
-        if (raw[column]->isEmpty()) continue;
-        item->setFieldBytes(column, book.size(), raw[column]->size());
-        book += *raw[column];
-    }
-    addressList->addTopLevelItem(item);
+int AddressBookWindow::selectedRow() const {
+    const QModelIndexList selected = addressList->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void AddressBookWindow::onLoad() {
@@ -361,50 +175,14 @@ void AddressBookWindow::onLoad() {
         if (!placeWhenShown_) centreOver(*main, false);
     }
 
-    addressList->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("メールアドレス")});
     const auto [nameWidth, addressWidth] =
         addressColumnWidths(twips::fromPixels(addressList->width()));
-    addressList->setColumnWidth(0, twips::toPixels(nameWidth));
-    addressList->setColumnWidth(1, twips::toPixels(addressWidth));
+    addressList->setColumnWidth(AddressBookModel::NameColumn, twips::toPixels(nameWidth));
+    addressList->setColumnWidth(AddressBookModel::AddressColumn, twips::toPixels(addressWidth));
 
     std::shared_ptr<char> memory;
-    auto bytes = readBook(appState().addressBookPath, memory);
-    if (!bytes) return;
-    const qsizetype offset = book.size();
-    if (book.isEmpty()) {
-        book = std::move(*bytes);
-        bookMemory = std::move(memory);
-    } else {
-        book += *bytes;
-    }
-    listEntries(offset);
-}
-
-void AddressBookWindow::listEntries(qsizetype offset) {
-    // All items are made first and added at once: one insertion instead of one per entry.
-    QList<QTreeWidgetItem*> items;
-    const QByteArrayView read = QByteArrayView(book).sliced(offset);
-    addressbook::EntryScanner scanner(read);
-    addressbook::EntrySpans spans;
-    // Where the next line starts while every line so far is laid out as the writer writes it.
-    qsizetype line = offset == 0 ? 0 : -1;
-    while (scanner.next(spans)) {
-        if (line >= 0) line = afterLineAsWritten(read, line, spans);
-        spans.name.start += offset;
-        spans.address.start += offset;
-        items.append(new EntryItem(&book, spans));
-    }
-    addressList->addTopLevelItems(items);
-    if (line == read.size()) loadedAsWritten_ = read.size();
-    // From here on, any change to the list means the file no longer holds the book.
-    QAbstractItemModel* model = addressList->model();
-    const auto changed = [this] { loadedAsWritten_ = -1; };
-    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
-    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
-    connect(model, &QAbstractItemModel::dataChanged, this, changed);
-    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
-    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    if (auto bytes = readBook(appState().addressBookPath, memory))
+        entries_->appendFile(std::move(*bytes), std::move(memory));
 }
 
 void AddressBookWindow::showEvent(QShowEvent* event) {
@@ -416,32 +194,48 @@ void AddressBookWindow::showEvent(QShowEvent* event) {
 }
 
 void AddressBookWindow::onUnload() {
+    const QString& path = appState().addressBookPath;
     // A book nothing changed in, whose file still holds it as the writer would write it, is left
     // as it is: rewriting a full book costs a second and a copy of it in memory.
-    if (loadedAsWritten_ > 0 &&
-        fileHolds(appState().addressBookPath, QByteArrayView(book).first(loadedAsWritten_)))
-        return;
-    QList<addressbook::Entry> book;
-    const int count = addressList->topLevelItemCount();
-    book.reserve(count);
-    for (int i = 0; i < count; ++i)
-        book.append(asEntry(addressList->topLevelItem(i))->entryForFile());
-    addressbook::write(appState().addressBookPath, book);
+    if (const auto file = entries_->unchangedFile(); file && fileHolds(path, *file)) return;
+    addressbook::write(path, entries_->entriesForFile());
+}
+
+void AddressBookWindow::runEntryDialog(EntryDialog* dialog,
+                                       void (AddressBookWindow::*store)(const QString&,
+                                                                        const QString&)) {
+    const QPointer<EntryDialog> open = dialog;
+    connect(dialog, &EntryDialog::entryGiven, this, store);
+    dialog->showModal();
+    // Ended some other way than its own unload (hidden), it goes all the same.
+    if (open) open->unload();
 }
 
 void AddressBookWindow::addEntry() {
-    if (Form* dialog = Form::loadedOrNew<AddEntryDialog>()) dialog->showModal();
+    runEntryDialog(new AddEntryDialog(this), &AddressBookWindow::appendTypedEntry);
+}
+
+void AddressBookWindow::appendTypedEntry(const QString& name, const QString& address) {
+    entries_->appendEntry({name, address});
 }
 
 void AddressBookWindow::editEntry() {
-    if (!selectedEntry()) return;
-    if (Form* dialog = Form::loadedOrNew<EditEntryDialog>()) dialog->showModal();
+    const int row = selectedRow();
+    if (row < 0) return;
+    auto* dialog = new EditEntryDialog(this);
+    dialog->setEntry(entries_->text(row, AddressBookModel::NameColumn),
+                     entries_->text(row, AddressBookModel::AddressColumn));
+    runEntryDialog(dialog, &AddressBookWindow::changeSelectedEntry);
+}
+
+void AddressBookWindow::changeSelectedEntry(const QString& name, const QString& address) {
+    entries_->setEntry(selectedRow(), name, address);
 }
 
 void AddressBookWindow::deleteEntry() {
-    QTreeWidgetItem* item = selectedEntry();
-    if (!item) return;
-    delete item;
+    const int row = selectedRow();
+    if (row < 0) return;
+    entries_->removeRow(row);
     // Nothing is selected afterwards, so a second 削除 cannot take a neighbour by surprise.
     addressList->clearSelection();
 }
@@ -454,21 +248,21 @@ void AddressBookWindow::moveDown() {
 }
 
 void AddressBookWindow::moveSelected(int offset) {
-    QTreeWidgetItem* item = selectedEntry();
-    if (!item) return;
-    const int target = addressList->indexOfTopLevelItem(item) + offset;
-    if (target < 0 || target >= addressList->topLevelItemCount()) return;
-    QTreeWidgetItem* neighbour = addressList->topLevelItem(target);
-    EntryItem::exchange(*asEntry(item), *asEntry(neighbour));
-    addressList->setCurrentItem(neighbour);
-    addressList->scrollToItem(neighbour);
+    const int row = selectedRow();
+    if (row < 0) return;
+    const int target = row + offset;
+    if (target < 0 || target >= entries_->rowCount()) return;
+    entries_->exchange(row, target);
+    const QModelIndex moved = entries_->index(target, AddressBookModel::NameColumn);
+    addressList->setCurrentIndex(moved);
+    addressList->scrollTo(moved);
     addressList->setFocus();
 }
 
 void AddressBookWindow::chooseEntry() {
-    const QTreeWidgetItem* item = selectedEntry();
-    if (!item) return;
-    Q_EMIT addressChosen(item->text(1));
+    const int row = selectedRow();
+    if (row < 0) return;
+    Q_EMIT addressChosen(entries_->text(row, AddressBookModel::AddressColumn));
     unload();
 }
 

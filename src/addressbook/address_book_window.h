@@ -2,18 +2,15 @@
 // pick them.
 #pragma once
 
-#include "addressbook/address_book_file.h"
 #include "platform/form.h"
 
-#include <QByteArray>
-
-#include <memory>
 #include <utility>
 
+class AddressBookModel;
+class EntryDialog;
 class EtchedLine;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 // The widths of the two columns in twips, from the list's width in twips.
 std::pair<float, float> addressColumnWidths(int listWidthTwips);
@@ -22,24 +19,6 @@ class AddressBookWindow : public Form {
     Q_OBJECT
 public:
     explicit AddressBookWindow(QWidget* placedOver = nullptr);
-    ~AddressBookWindow() override;
-
-    QTreeWidget* addressList;
-    QPushButton* addButton;
-    QPushButton* editButton;
-    QPushButton* deleteButton;
-    QPushButton* upButton;
-    QPushButton* downButton;
-    QPushButton* chooseButton;
-    QPushButton* closeButton;
-    EtchedLine* shadowLine;
-    EtchedLine* highlightLine;
-
-    // The selected entry's item, or nullptr when none is selected.
-    QTreeWidgetItem* selectedEntry() const;
-    // The list's entries from the first position to the last, as they are shown.
-    QList<addressbook::Entry> entries() const;
-    void appendEntry(const addressbook::Entry& entry);
 
     void addEntry();
     void editEntry();
@@ -50,6 +29,7 @@ public:
     void closeBook();
 
 Q_SIGNALS:
+    // 選択 picked an entry; the window closes right after.
     void addressChosen(const QString& address);
 
 protected:
@@ -58,19 +38,29 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The selected entry's row, or -1 when none is selected.
+    int selectedRow() const;
+    // Exchanges the selected entry with its neighbour at the given offset, if there is one.
+    void moveSelected(int offset);
+    // Runs an entry dialog over the book; the entry it gives goes to store.
+    void runEntryDialog(EntryDialog* dialog,
+                        void (AddressBookWindow::*store)(const QString&, const QString&));
+    void appendTypedEntry(const QString& name, const QString& address);
+    void changeSelectedEntry(const QString& name, const QString& address);
+
+    QTreeView* addressList;
+    QPushButton* addButton;
+    QPushButton* editButton;
+    QPushButton* deleteButton;
+    QPushButton* upButton;
+    QPushButton* downButton;
+    QPushButton* chooseButton;
+    QPushButton* closeButton;
+    EtchedLine* shadowLine;
+    EtchedLine* highlightLine;
+    AddressBookModel* entries_;
+
     // Loaded before the main window had a place of its own (a first run, which lets the window
     // system place it): placed against it when first shown instead.
     bool placeWhenShown_ = false;
-    // Where a full book's bytes lie; it goes after book, which may read from it.
-    std::shared_ptr<char> bookMemory;
-    // The file's bytes as Load read them, and those of entries added as bytes, which the list's
-    // items point into.
-    QByteArray book;
-    // The length of the file as Load read it, while the file was laid out exactly as the writer
-    // lays it out and the list has not changed since; -1 otherwise.
-    qsizetype loadedAsWritten_ = -1;
-    // Lists the entries Load read, which begin at offset in book.
-    void listEntries(qsizetype offset);
-    // Exchanges the selected entry with its neighbour at the given offset, if there is one.
-    void moveSelected(int offset);
 };

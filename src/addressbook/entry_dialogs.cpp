@@ -2,7 +2,6 @@
 #include "addressbook/entry_dialogs.h"
 
 #include "addressbook/address_book_file.h"
-#include "addressbook/address_book_window.h"
 #include "platform/buttons.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/fonts.h"
@@ -14,12 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 
-QPushButton* entryButton(const QString& caption, int left, int top, QWidget* parent) {
-    return makeButton(caption, twips::rect(left, top, 1095, 375), parent);
+QPushButton* entryButton(const char* name, const QString& caption, int left, int top,
+                         QWidget* parent) {
+    QPushButton* button = makeButton(caption, twips::rect(left, top, 1095, 375), parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
 }
 
 } // namespace
@@ -37,27 +38,33 @@ std::optional<QString> entryTextRefusal(const QString& name, const QString& addr
     return std::nullopt;
 }
 
-EntryDialog::EntryDialog(const QString& caption) {
+EntryDialog::EntryDialog(const QString& caption, QWidget* placedOver)
+    : Form(placedOver) {
     makeFixedDialog(caption, 3345, 1905);
 
     nameLabel = makeAutoSizeLabel(QStringLiteral("名前："), 240, 240, this);
+    nameLabel->setObjectName(QStringLiteral("nameLabel"));
     nameBox = new QLineEdit(this);
+    nameBox->setObjectName(QStringLiteral("nameBox"));
     nameBox->setGeometry(twips::rect(1080, 240, 2055, 270));
     addressLabel = makeAutoSizeLabel(QStringLiteral("アドレス："), 240, 600, this);
+    addressLabel->setObjectName(QStringLiteral("addressLabel"));
     addressBox = new DirectInputLineEdit(this);
+    addressBox->setObjectName(QStringLiteral("addressBox"));
     addressBox->setGeometry(twips::rect(1080, 600, 2055, 270));
     nameLabel->setBuddy(nameBox);
     addressLabel->setBuddy(addressBox);
     omittedNameNote = new QLabel(
         QStringLiteral("名前の入力を省略した場合、名前のところにはアドレスが登録されます。"), this);
+    omittedNameNote->setObjectName(QStringLiteral("omittedNameNote"));
     omittedNameNote->setFont(fonts::japanese(8.25));
     omittedNameNote->setWordWrap(true);
     omittedNameNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     omittedNameNote->setAttribute(Qt::WA_TranslucentBackground);
     omittedNameNote->setGeometry(twips::rect(405, 960, 2535, 375));
-    okButton = entryButton(QStringLiteral("OK"), 465, 1440, this);
+    okButton = entryButton("okButton", QStringLiteral("OK"), 465, 1440, this);
     okButton->setDefault(true);
-    cancelButton = entryButton(QStringLiteral("キャンセル"), 1785, 1440, this);
+    cancelButton = entryButton("cancelButton", QStringLiteral("キャンセル"), 1785, 1440, this);
 
     setTabOrder(nameBox, addressBox);
     setTabOrder(addressBox, okButton);
@@ -68,7 +75,7 @@ EntryDialog::EntryDialog(const QString& caption) {
 }
 
 void EntryDialog::onLoad() {
-    if (const AddressBookWindow* book = Form::loaded<AddressBookWindow>()) centreOver(*book, true);
+    if (placedOver()) centreOver(*placedOver(), true);
 }
 
 void EntryDialog::storeAndClose() {
@@ -82,7 +89,7 @@ void EntryDialog::storeAndClose() {
         return;
     }
     if (nameBox->text().isEmpty()) nameBox->setText(addressBox->text());
-    store(nameBox->text(), addressBox->text());
+    Q_EMIT entryGiven(nameBox->text(), addressBox->text());
     unload();
 }
 
@@ -90,34 +97,17 @@ void EntryDialog::cancel() {
     unload();
 }
 
-AddEntryDialog::AddEntryDialog()
-    : EntryDialog(QStringLiteral("Korinto - アドレスの追加")) {
+void EntryDialog::setEntry(const QString& name, const QString& address) {
+    nameBox->setText(name);
+    addressBox->setText(address);
+}
+
+AddEntryDialog::AddEntryDialog(QWidget* placedOver)
+    : EntryDialog(QStringLiteral("Korinto - アドレスの追加"), placedOver) {
     setObjectName(QStringLiteral("AddEntryDialog"));
 }
 
-void AddEntryDialog::store(const QString& name, const QString& address) {
-    if (AddressBookWindow* book = Form::loaded<AddressBookWindow>())
-        book->appendEntry({name, address});
-}
-
-EditEntryDialog::EditEntryDialog()
-    : EntryDialog(QStringLiteral("Korinto - アドレスの編集")) {
+EditEntryDialog::EditEntryDialog(QWidget* placedOver)
+    : EntryDialog(QStringLiteral("Korinto - アドレスの編集"), placedOver) {
     setObjectName(QStringLiteral("EditEntryDialog"));
-}
-
-void EditEntryDialog::onLoad() {
-    EntryDialog::onLoad();
-    const AddressBookWindow* book = Form::loaded<AddressBookWindow>();
-    if (const QTreeWidgetItem* item = book ? book->selectedEntry() : nullptr) {
-        nameBox->setText(item->text(0));
-        addressBox->setText(item->text(1));
-    }
-}
-
-void EditEntryDialog::store(const QString& name, const QString& address) {
-    AddressBookWindow* book = Form::loaded<AddressBookWindow>();
-    if (QTreeWidgetItem* item = book ? book->selectedEntry() : nullptr) {
-        item->setText(0, name);
-        item->setText(1, address);
-    }
 }

@@ -4,6 +4,8 @@
 
 #include "platform/form.h"
 
+#include <QPointer>
+
 #include <optional>
 
 class DirectInputLineEdit;
@@ -14,10 +16,25 @@ class QPushButton;
 // The message that refuses a name or an address the file could not keep as typed, if any.
 std::optional<QString> entryTextRefusal(const QString& name, const QString& address);
 
-// The layout and the OK rules both dialogs share; they differ in caption, start and target.
+// The layout and the OK rules both dialogs share; they differ in caption and in what they start
+// with. Each is centred over the window that opens it.
 class EntryDialog : public Form {
     Q_OBJECT
 public:
+    void storeAndClose();
+    void cancel();
+
+Q_SIGNALS:
+    // OK took a name and an address the book can keep; the dialog closes right after.
+    void entryGiven(const QString& name, const QString& address);
+
+protected:
+    EntryDialog(const QString& caption, QWidget* placedOver);
+    void onLoad() override;
+    // The entry the boxes start with.
+    void setEntry(const QString& name, const QString& address);
+
+private:
     QLabel* nameLabel;
     QLineEdit* nameBox;
     QLabel* addressLabel;
@@ -25,32 +42,17 @@ public:
     QLabel* omittedNameNote;
     QPushButton* okButton;
     QPushButton* cancelButton;
-
-    void storeAndClose();
-    void cancel();
-
-protected:
-    explicit EntryDialog(const QString& caption);
-    void onLoad() override;
-    // Stores the checked name and address in the address book's list.
-    virtual void store(const QString& name, const QString& address) = 0;
 };
 
 class AddEntryDialog : public EntryDialog {
     Q_OBJECT
 public:
-    AddEntryDialog();
-
-protected:
-    void store(const QString& name, const QString& address) override;
+    explicit AddEntryDialog(QWidget* placedOver = nullptr);
 };
 
 class EditEntryDialog : public EntryDialog {
     Q_OBJECT
 public:
-    EditEntryDialog();
-
-protected:
-    void onLoad() override;
-    void store(const QString& name, const QString& address) override;
+    explicit EditEntryDialog(QWidget* placedOver = nullptr);
+    using EntryDialog::setEntry;
 };

@@ -67,17 +67,6 @@ public:
     static void unloadModalDialogs();
     static void unloadAll();
 
-    // TEMPORARY while the windows move to signals.
-    template <typename T> static T* loaded() {
-        for (Form* f : loadedForms())
-            if (auto* t = qobject_cast<T*>(f)) return t;
-        return nullptr;
-    }
-    template <typename T> static T* loadedOrNew() {
-        if (T* t = loaded<T>()) return t;
-        return new T;
-    }
-
 Q_SIGNALS:
     void unloaded();
 

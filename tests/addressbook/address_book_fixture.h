@@ -2,15 +2,17 @@
 #pragma once
 
 #include "addressbook/address_book_file.h"
+#include "addressbook/address_book_model.h"
 #include "addressbook/address_book_window.h"
 #include "app/app_state.h"
 #include "support/test_support.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 // Runs trigger, which should open a modal window of type T, and script on that window once it
@@ -74,18 +76,34 @@ protected:
         return book;
     }
 
+    static QTreeView* listOf(const AddressBookWindow* book) {
+        return control<QTreeView>(book, "addressList");
+    }
+    static AddressBookModel* entriesOf(const AddressBookWindow* book) {
+        return qobject_cast<AddressBookModel*>(listOf(book)->model());
+    }
+    static QPushButton* button(const QObject* window, const char* name) {
+        return control<QPushButton>(window, name);
+    }
+
+    // The list's entries from the first position to the last, as they are shown.
     static QList<addressbook::Entry> listed(const AddressBookWindow* book) {
-        return book->entries();
+        const QAbstractItemModel* model = listOf(book)->model();
+        QList<addressbook::Entry> entries;
+        for (int row = 0; row < model->rowCount(); ++row)
+            entries.append(
+                {model->index(row, 0).data().toString(), model->index(row, 1).data().toString()});
+        return entries;
     }
 
     // The selected entry's position counted from 1, or 0 when none is selected.
     static int selectedPosition(const AddressBookWindow* book) {
-        const QTreeWidgetItem* item = book->selectedEntry();
-        return item ? book->addressList->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1
-                    : 0;
+        const QModelIndexList selected = listOf(book)->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? 0 : selected.first().row() + 1;
     }
     static void select(AddressBookWindow* book, int position) {
-        book->addressList->setCurrentItem(book->addressList->topLevelItem(position - 1));
+        QTreeView* list = listOf(book);
+        list->setCurrentIndex(list->model()->index(position - 1, 0));
     }
 };
 

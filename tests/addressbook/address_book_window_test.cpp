@@ -8,6 +8,7 @@
 #include "platform/outer_frame.h"
 #include "platform/twips.h"
 #include "program.h"
+#include "window_links.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
     start();
-    AddressBookWindow* book = Form::loaded<AddressBookWindow>();
+    AddressBookWindow* book = loadedWindow<AddressBookWindow>();
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->windowTitle(), QStringLiteral("Korinto - アドレス帳"));
     EXPECT_EQ(book->size(), QSize(twips::toPixels(5565), twips::toPixels(3945)));
@@ -66,50 +67,58 @@ TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
     EXPECT_FALSE(book->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(book->windowFlags() & Qt::WindowCloseButtonHint);
 
-    EXPECT_EQ(book->addressList->geometry(), twips::rect(120, 120, 4215, 3015));
+    QTreeView* list = listOf(book);
+    EXPECT_EQ(list->geometry(), twips::rect(120, 120, 4215, 3015));
     const struct {
         QPushButton* button;
         const char* caption;
         int left, top;
     } buttons[] = {
-        {book->addButton, "追加", 4440, 240},      {book->editButton, "編集", 4440, 720},
-        {book->deleteButton, "削除", 4440, 1200},  {book->upButton, "↑上へ", 4440, 1920},
-        {book->downButton, "↓下へ", 4440, 2400},   {book->chooseButton, "選択", 3240, 3480},
-        {book->closeButton, "閉じる", 4440, 3480},
+        {button(book, "addButton"), "追加", 4440, 240},
+        {button(book, "editButton"), "編集", 4440, 720},
+        {button(book, "deleteButton"), "削除", 4440, 1200},
+        {button(book, "upButton"), "↑上へ", 4440, 1920},
+        {button(book, "downButton"), "↓下へ", 4440, 2400},
+        {button(book, "chooseButton"), "選択", 3240, 3480},
+        {button(book, "closeButton"), "閉じる", 4440, 3480},
     };
     for (const auto& b : buttons) {
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
         EXPECT_EQ(b.button->geometry(), twips::rect(b.left, b.top, 975, 375)) << b.caption;
         EXPECT_FALSE(b.button->isDefault() || b.button->autoDefault()) << b.caption;
     }
-    EXPECT_EQ(book->shadowLine->tone(), EtchedLine::Shadow);
-    EXPECT_EQ(book->shadowLine->geometry(), QRect(0, 216, 368, 1));
-    EXPECT_EQ(book->highlightLine->tone(), EtchedLine::Highlight);
-    EXPECT_EQ(book->highlightLine->y(), 217);
+    EXPECT_EQ(control<EtchedLine>(book, "shadowLine")->tone(), EtchedLine::Shadow);
+    EXPECT_EQ(control<EtchedLine>(book, "shadowLine")->geometry(), QRect(0, 216, 368, 1));
+    EXPECT_EQ(control<EtchedLine>(book, "highlightLine")->tone(), EtchedLine::Highlight);
+    EXPECT_EQ(control<EtchedLine>(book, "highlightLine")->y(), 217);
 
     // Columns: half the list's width minus 50 twips, and half of it.
     const auto [nameWidth, addressWidth] = addressColumnWidths(4215);
     EXPECT_EQ(nameWidth, 2057.5f);
     EXPECT_EQ(addressWidth, 2107.5f);
-    QTreeWidget* list = book->addressList;
-    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("名前"));
-    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("メールアドレス"));
-    EXPECT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal), QStringLiteral("名前"));
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal), QStringLiteral("メールアドレス"));
+    EXPECT_EQ(list->model()->columnCount(), 2);
     EXPECT_EQ(list->columnWidth(0), twips::toPixels(2057.5));
     EXPECT_EQ(list->columnWidth(1), twips::toPixels(2107.5));
     EXPECT_FALSE(list->rootIsDecorated());
     EXPECT_FALSE(list->isSortingEnabled());
 
-    const QList<QWidget*> order = {
-        book->addButton,   book->deleteButton, book->upButton, book->downButton,
-        book->closeButton, book->chooseButton, list,           book->editButton};
-    EXPECT_EQ(tabChain(book->addButton, order.size()), order);
+    const QList<QWidget*> order = {button(book, "addButton"),
+                                   button(book, "deleteButton"),
+                                   button(book, "upButton"),
+                                   button(book, "downButton"),
+                                   button(book, "closeButton"),
+                                   button(book, "chooseButton"),
+                                   list,
+                                   button(book, "editButton")};
+    EXPECT_EQ(tabChain(button(book, "addButton"), order.size()), order);
 }
 
 TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeningsPlaceAnew) {
     writeBook(lettered("abc"));
     MainWindow* main = start();
-    QPointer<AddressBookWindow> hidden = Form::loaded<AddressBookWindow>();
+    QPointer<AddressBookWindow> hidden = loadedWindow<AddressBookWindow>();
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(listed(hidden), lettered("abc"));
@@ -124,7 +133,7 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
             // not where it stands now.
             expectPlacedAgainst(shown, *mainAtStartUp);
             EXPECT_EQ(listed(shown), lettered("abc"));
-            shown->closeButton->click();
+            button(shown, "closeButton")->click();
         }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(hidden);
@@ -138,7 +147,7 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
             EXPECT_EQ(listed(fresh), lettered("pq"));
             fresh->close(); // the close box unloads too
         }));
-    EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
+    EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
 }
 
 // Nothing of the book is read or built before the main window's first frame; asked for sooner,
@@ -149,13 +158,13 @@ TEST_F(AddressBookWindowTest, TheBookWaitsForTheFirstFrameUnlessAskedForSooner) 
         SCOPED_TRACE(askedSooner ? "asked for sooner" : "left to the start-up");
         MainWindow* main = program::makeMainWindow();
         main->start();
-        EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
-        if (askedSooner) Form::loadedOrNew<AddressBookWindow>()->load();
+        EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
+        if (askedSooner) WindowLinks::of(main)->addressBook()->load();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
         waitForStartUp(main);
-        ASSERT_NE(Form::loaded<AddressBookWindow>(), nullptr);
-        EXPECT_EQ(listed(Form::loaded<AddressBookWindow>()), lettered("abc"));
+        ASSERT_NE(loadedWindow<AddressBookWindow>(), nullptr);
+        EXPECT_EQ(listed(loadedWindow<AddressBookWindow>()), lettered("abc"));
         unloadAllForms();
     }
 }
@@ -173,7 +182,7 @@ TEST_F(AddressBookWindowTest, WithNoStoredPlacementTheFirstOpeningPlacesAgainstT
         [&] { control<QAction>(main, "addressBookAction")->trigger(); },
         [&](AddressBookWindow* shown) {
             expectPlacedAgainst(shown, Place(main));
-            shown->closeButton->click();
+            button(shown, "closeButton")->click();
         }));
 }
 
@@ -196,10 +205,10 @@ TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusThe
         writeBook(lettered("abcde"));
         AddressBookWindow* book = openBook();
         select(book, c.selected);
-        book->addButton->setFocus();
-        QSignalSpy changes(book->addressList->model(), &QAbstractItemModel::dataChanged);
+        button(book, "addButton")->setFocus();
+        QSignalSpy changes(listOf(book)->model(), &QAbstractItemModel::dataChanged);
         for (const char* m = c.moves; *m; ++m)
-            (*m == 'u' ? book->upButton : book->downButton)->click();
+            (*m == 'u' ? button(book, "upButton") : button(book, "downButton"))->click();
         // The view hears of both columns of both rows that changed, so it shows them anew.
         QSet<int> rowsShownAnew;
         for (const QList<QVariant>& args : changes) {
@@ -213,7 +222,7 @@ TEST_F(AddressBookWindowTest, MovesExchangeNeighboursKeepTheSelectionAndFocusThe
         EXPECT_EQ(rowsShownAnew.contains(low) && rowsShownAnew.contains(high), c.moved);
         EXPECT_EQ(listed(book), lettered(QString::fromLatin1(c.order)));
         EXPECT_EQ(selectedPosition(book), c.selectedAfter);
-        EXPECT_EQ(book->addressList->hasFocus(), c.moved);
+        EXPECT_EQ(listOf(book)->hasFocus(), c.moved);
         book->unload();
         EXPECT_EQ(bookFile(), addressbook::format(lettered(QString::fromLatin1(c.order))));
     }
@@ -224,7 +233,7 @@ TEST_F(AddressBookWindowTest, MovedEntryKeepsBytesOutsideTheCodePage) {
     dir.write("address1.dat", damaged + "\"b\",\"b@x\"\r\n");
     AddressBookWindow* book = openBook();
     select(book, 1);
-    book->downButton->click();
+    button(book, "downButton")->click();
     book->unload();
     EXPECT_EQ(bookFile(), "\"b\",\"b@x\"\r\n" + damaged);
 }
@@ -239,15 +248,16 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
             writeBook(entries);
         MainWindow* main = start();
         control<DirectInputLineEdit>(main, "recipientBox")->setText(QStringLiteral("keep@x"));
-        AddressBookWindow* book = Form::loaded<AddressBookWindow>();
+        AddressBookWindow* book = loadedWindow<AddressBookWindow>();
         book->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(book));
-        ASSERT_EQ(book->selectedEntry(), nullptr);
-        for (QPushButton* b : {book->editButton, book->deleteButton, book->upButton,
-                               book->downButton, book->chooseButton}) {
+        ASSERT_EQ(selectedPosition(book), 0);
+        for (QPushButton* b :
+             {button(book, "editButton"), button(book, "deleteButton"), button(book, "upButton"),
+              button(book, "downButton"), button(book, "chooseButton")}) {
             EXPECT_EQ(modalOpenedBy([&] { QTest::mouseClick(b, Qt::LeftButton); }), QString())
                 << b->text().toStdString();
-            EXPECT_EQ(Form::loaded<AddressBookWindow>(), book);
+            EXPECT_EQ(loadedWindow<AddressBookWindow>(), book);
             EXPECT_TRUE(book->isVisible());
             EXPECT_EQ(listed(book), entries);
         }
@@ -255,14 +265,14 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
                   QStringLiteral("keep@x"));
 
         // 追加 and 閉じる work whatever is selected.
-        EXPECT_TRUE(withModal<Form>([&] { QTest::mouseClick(book->addButton, Qt::LeftButton); },
-                                    [&](Form* dialog) {
-                                        EXPECT_STREQ(dialog->metaObject()->className(),
-                                                     "AddEntryDialog");
-                                        dialog->unload();
-                                    }));
-        QTest::mouseClick(book->closeButton, Qt::LeftButton);
-        EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
+        EXPECT_TRUE(
+            withModal<Form>([&] { QTest::mouseClick(button(book, "addButton"), Qt::LeftButton); },
+                            [&](Form* dialog) {
+                                EXPECT_STREQ(dialog->metaObject()->className(), "AddEntryDialog");
+                                dialog->unload();
+                            }));
+        QTest::mouseClick(button(book, "closeButton"), Qt::LeftButton);
+        EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
         EXPECT_EQ(dir.exists("address1.dat"), !entries.isEmpty());
         unloadAllForms();
     }
@@ -272,20 +282,20 @@ TEST_F(AddressBookWindowTest, DeletedEntryLeavesTheFileAndAnEmptiedListKeepsTheO
     writeBook(lettered("abc"));
     AddressBookWindow* book = openBook();
     select(book, 2);
-    book->deleteButton->click();
+    button(book, "deleteButton")->click();
     EXPECT_EQ(listed(book), lettered("ac"));
-    EXPECT_EQ(book->selectedEntry(), nullptr);
-    book->closeButton->click();
+    EXPECT_EQ(selectedPosition(book), 0);
+    button(book, "closeButton")->click();
     EXPECT_EQ(bookFile(), addressbook::format(lettered("ac")));
 
     book = openBook();
     EXPECT_EQ(listed(book), lettered("ac"));
     for (int i = 0; i < 2; ++i) {
         select(book, 1);
-        book->deleteButton->click();
+        button(book, "deleteButton")->click();
     }
-    EXPECT_EQ(book->addressList->topLevelItemCount(), 0);
-    book->closeButton->click();
+    EXPECT_EQ(listOf(book)->model()->rowCount(), 0);
+    button(book, "closeButton")->click();
     EXPECT_EQ(bookFile(), addressbook::format(lettered("ac")));
     EXPECT_EQ(listed(openBook()), lettered("ac"));
 }
@@ -299,10 +309,10 @@ TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFill
         },
         [&](AddressBookWindow* book) {
             select(book, 2);
-            QTest::mouseClick(book->chooseButton, Qt::LeftButton);
+            QTest::mouseClick(button(book, "chooseButton"), Qt::LeftButton);
         }));
     EXPECT_EQ(control<DirectInputLineEdit>(main, "recipientBox")->text(), QStringLiteral("sato@x"));
-    EXPECT_EQ(Form::loaded<AddressBookWindow>(), nullptr);
+    EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
     EXPECT_EQ(modalOpenedBy([&] {
                   QTest::mouseClick(control<DirectInputLineEdit>(main, "recipientBox"),
                                     Qt::LeftButton);
@@ -315,7 +325,7 @@ TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFill
         [&] { control<QAction>(main, "addressBookAction")->trigger(); },
         [&](AddressBookWindow* book) {
             select(book, 1);
-            book->chooseButton->click();
+            button(book, "chooseButton")->click();
         }));
     EXPECT_EQ(control<DirectInputLineEdit>(main, "recipientBox")->text(),
               QStringLiteral("yamada@x"));
@@ -377,10 +387,11 @@ TEST_F(AddressBookWindowTest, AnyChangeToTheListWritesTheBook) {
          addressbook::format(lettered("ab"))},
         {"added",
          [](AddressBookWindow* b) {
-             b->appendEntry({"d", "d@x"});
+             entriesOf(b)->appendEntry({"d", "d@x"});
          },
          addressbook::format(lettered("abcd"))},
-        {"edited", [](AddressBookWindow* b) { b->addressList->topLevelItem(0)->setText(1, "z@x"); },
+        {"edited",
+         [](AddressBookWindow* b) { entriesOf(b)->setData(entriesOf(b)->index(0, 1), "z@x"); },
          QByteArray("\"a\",\"z@x\"\r\n") + addressbook::format(lettered("bc"))},
     };
     for (const auto& c : cases) {
@@ -402,8 +413,8 @@ TEST_F(AddressBookWindowTest, FortyThousandEntriesLoadAndWriteBackWhole) {
     const QByteArray before = bookFile();
     MainWindow* main = start();
     // Listed once the main window is on screen, without anything asking for the entries.
-    const QTreeWidget* list = Form::loaded<AddressBookWindow>()->addressList;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 40000; }));
+    const QAbstractItemModel* list = listOf(loadedWindow<AddressBookWindow>())->model();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 40000; }));
     main->close();
     EXPECT_EQ(bookFile(), before);
 }

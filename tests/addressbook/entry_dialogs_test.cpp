@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -24,45 +26,57 @@ TEST_F(EntryDialogTest, LayoutPlacementAndInputMethods) {
     AddressBookWindow* book = openBook();
     book->move(300, 200);
     select(book, 1);
-    for (auto* dialog : {static_cast<EntryDialog*>(new AddEntryDialog),
-                         static_cast<EntryDialog*>(new EditEntryDialog)}) {
-        dialog->load();
-        const bool add = qobject_cast<AddEntryDialog*>(dialog) != nullptr;
+    for (const char* command : {"addButton", "editButton"}) {
+        const bool add = command == std::string_view("addButton");
         SCOPED_TRACE(add ? "AddEntryDialog" : "EditEntryDialog");
-        EXPECT_EQ(dialog->windowTitle(), add ? QStringLiteral("Korinto - アドレスの追加")
-                                             : QStringLiteral("Korinto - アドレスの編集"));
-        EXPECT_EQ(dialog->size(), QSize(twips::toPixels(3345), twips::toPixels(1905)));
-        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-        EXPECT_EQ(dialog->nameLabel->text(), QStringLiteral("名前："));
-        EXPECT_EQ(dialog->nameLabel->pos(), QPoint(16, 16));
-        EXPECT_EQ(dialog->addressLabel->text(), QStringLiteral("アドレス："));
-        EXPECT_EQ(dialog->addressLabel->pos(), QPoint(16, 40));
-        EXPECT_EQ(dialog->nameBox->geometry(), twips::rect(1080, 240, 2055, 270));
-        EXPECT_EQ(dialog->addressBox->geometry(), twips::rect(1080, 600, 2055, 270));
-        EXPECT_EQ(dialog->omittedNameNote->geometry(), twips::rect(405, 960, 2535, 375));
-        EXPECT_TRUE(dialog->omittedNameNote->wordWrap());
-        EXPECT_EQ(dialog->omittedNameNote->font().pointSizeF(), 8.25);
-        EXPECT_EQ(dialog->okButton->geometry(), twips::rect(465, 1440, 1095, 375));
-        EXPECT_EQ(dialog->cancelButton->geometry(), twips::rect(1785, 1440, 1095, 375));
-        EXPECT_EQ(dialog->okButton->text(), QStringLiteral("OK"));
-        EXPECT_EQ(dialog->cancelButton->text(), QStringLiteral("キャンセル"));
-        EXPECT_TRUE(dialog->okButton->isDefault());
-        EXPECT_FALSE(dialog->cancelButton->isDefault() || dialog->cancelButton->autoDefault());
-        EXPECT_FALSE(dialog->addressBox->inputMethodQuery(Qt::ImEnabled).toBool());
-        EXPECT_TRUE(dialog->nameBox->inputMethodQuery(Qt::ImEnabled).toBool());
-        EXPECT_EQ(tabChain(dialog->nameBox, 5),
-                  (QList<QWidget*>{dialog->nameBox, dialog->addressBox, dialog->okButton,
-                                   dialog->cancelButton}));
-        // Centred on the address book both ways.
-        EXPECT_NEAR(dialog->twipsTop(),
-                    book->twipsTop() + book->twipsHeight() / 2.0 - dialog->twipsHeight() / 2.0,
-                    twips::perPixel);
-        EXPECT_NEAR(dialog->twipsLeft(),
-                    book->twipsLeft() + book->twipsWidth() / 2.0 - dialog->twipsWidth() / 2.0,
-                    twips::perPixel);
-        EXPECT_EQ(dialog->nameBox->text(), add ? QString() : QStringLiteral("a"));
-        EXPECT_EQ(dialog->addressBox->text(), add ? QString() : QStringLiteral("a@x"));
-        dialog->unload();
+        const bool ran = withModal<EntryDialog>(
+            [&] { button(book, command)->click(); },
+            [&](EntryDialog* dialog) {
+                EXPECT_EQ(qobject_cast<AddEntryDialog*>(dialog) != nullptr, add);
+                const auto* nameLabel = control<QLabel>(dialog, "nameLabel");
+                const auto* addressLabel = control<QLabel>(dialog, "addressLabel");
+                auto* nameBox = control<QLineEdit>(dialog, "nameBox");
+                auto* addressBox = control<DirectInputLineEdit>(dialog, "addressBox");
+                const auto* omittedNameNote = control<QLabel>(dialog, "omittedNameNote");
+                auto* okButton = button(dialog, "okButton");
+                auto* cancelButton = button(dialog, "cancelButton");
+                EXPECT_EQ(dialog->windowTitle(), add ? QStringLiteral("Korinto - アドレスの追加")
+                                                     : QStringLiteral("Korinto - アドレスの編集"));
+                EXPECT_EQ(dialog->size(), QSize(twips::toPixels(3345), twips::toPixels(1905)));
+                EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+                EXPECT_EQ(nameLabel->text(), QStringLiteral("名前："));
+                EXPECT_EQ(nameLabel->pos(), QPoint(16, 16));
+                EXPECT_EQ(addressLabel->text(), QStringLiteral("アドレス："));
+                EXPECT_EQ(addressLabel->pos(), QPoint(16, 40));
+                EXPECT_EQ(nameBox->geometry(), twips::rect(1080, 240, 2055, 270));
+                EXPECT_EQ(addressBox->geometry(), twips::rect(1080, 600, 2055, 270));
+                EXPECT_EQ(omittedNameNote->geometry(), twips::rect(405, 960, 2535, 375));
+                EXPECT_TRUE(omittedNameNote->wordWrap());
+                EXPECT_EQ(omittedNameNote->font().pointSizeF(), 8.25);
+                EXPECT_EQ(okButton->geometry(), twips::rect(465, 1440, 1095, 375));
+                EXPECT_EQ(cancelButton->geometry(), twips::rect(1785, 1440, 1095, 375));
+                EXPECT_EQ(okButton->text(), QStringLiteral("OK"));
+                EXPECT_EQ(cancelButton->text(), QStringLiteral("キャンセル"));
+                EXPECT_TRUE(okButton->isDefault());
+                EXPECT_FALSE(cancelButton->isDefault() || cancelButton->autoDefault());
+                EXPECT_FALSE(addressBox->inputMethodQuery(Qt::ImEnabled).toBool());
+                EXPECT_TRUE(nameBox->inputMethodQuery(Qt::ImEnabled).toBool());
+                EXPECT_EQ(tabChain(nameBox, 5),
+                          (QList<QWidget*>{nameBox, addressBox, okButton, cancelButton}));
+                // Centred on the address book both ways.
+                EXPECT_NEAR(dialog->twipsTop(),
+                            book->twipsTop() + book->twipsHeight() / 2.0 -
+                                dialog->twipsHeight() / 2.0,
+                            twips::perPixel);
+                EXPECT_NEAR(dialog->twipsLeft(),
+                            book->twipsLeft() + book->twipsWidth() / 2.0 -
+                                dialog->twipsWidth() / 2.0,
+                            twips::perPixel);
+                EXPECT_EQ(nameBox->text(), add ? QString() : QStringLiteral("a"));
+                EXPECT_EQ(addressBox->text(), add ? QString() : QStringLiteral("a@x"));
+                dialog->unload();
+            });
+        EXPECT_TRUE(ran);
     }
 }
 
@@ -96,26 +110,33 @@ TEST_F(EntryDialogTest, OkRules) {
         SCOPED_TRACE(c.name);
         QFile::remove(dir.file("address1.dat"));
         AddressBookWindow* book = openBook();
-        auto* dialog = new AddEntryDialog;
-        dialog->load();
-        QPointer<AddEntryDialog> alive = dialog;
-        dialog->nameBox->setText(c.text1);
-        dialog->addressBox->setText(c.text2);
+        QPointer<EntryDialog> alive;
         MessageBoxSpy spy;
-        dialog->storeAndClose();
+        EXPECT_TRUE(withModal<AddEntryDialog>(
+            [&] { button(book, "addButton")->click(); },
+            [&](AddEntryDialog* dialog) {
+                alive = dialog;
+                auto* nameBox = control<QLineEdit>(dialog, "nameBox");
+                auto* addressBox = control<DirectInputLineEdit>(dialog, "addressBox");
+                nameBox->setText(c.text1);
+                addressBox->setText(c.text2);
+                dialog->storeAndClose();
+                if (c.stored) return;
+                ASSERT_EQ(spy.boxes.size(), 1);
+                EXPECT_EQ(spy.boxes[0].text, c.box);
+                EXPECT_EQ(spy.boxes[0].title, errorTitle);
+                EXPECT_EQ(loadedWindow<AddEntryDialog>(), dialog);
+                EXPECT_TRUE(dialog->isVisible());
+                EXPECT_EQ(nameBox->text(), c.text1); // the name box is not filled before refusing
+                EXPECT_EQ(addressBox->text(), c.text2);
+                EXPECT_TRUE(listed(book).isEmpty());
+            }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (c.stored) {
             EXPECT_TRUE(spy.boxes.isEmpty());
             EXPECT_FALSE(alive);
             EXPECT_EQ(listed(book), QList<Entry>{*c.stored});
         } else {
-            ASSERT_EQ(spy.boxes.size(), 1);
-            EXPECT_EQ(spy.boxes[0].text, c.box);
-            EXPECT_EQ(spy.boxes[0].title, errorTitle);
-            ASSERT_TRUE(alive);
-            EXPECT_EQ(dialog->nameBox->text(),
-                      c.text1); // the name box is not filled before refusing
-            EXPECT_EQ(dialog->addressBox->text(), c.text2);
             EXPECT_TRUE(listed(book).isEmpty());
         }
         unloadAllForms();
@@ -127,43 +148,77 @@ TEST_F(EntryDialogTest, AddAppendsAtTheEndWithoutMovingTheSelectionAndOpensEmpty
     AddressBookWindow* book = openBook();
     select(book, 2);
     EXPECT_TRUE(withModal<AddEntryDialog>(
-        [&] { book->addButton->click(); },
+        [&] { button(book, "addButton")->click(); },
         [&](AddEntryDialog* dialog) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-            EXPECT_EQ(QApplication::focusWidget(), dialog->nameBox);
-            typeText(dialog->nameBox, QStringLiteral("新規"));
-            typeText(dialog->addressBox, QStringLiteral("new@x"));
-            QTest::keyClick(dialog->addressBox,
+            EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(dialog, "nameBox"));
+            typeText(control<QLineEdit>(dialog, "nameBox"), QStringLiteral("新規"));
+            typeText(control<DirectInputLineEdit>(dialog, "addressBox"), QStringLiteral("new@x"));
+            QTest::keyClick(control<DirectInputLineEdit>(dialog, "addressBox"),
                             Qt::Key_Return); // Enter presses OK
         }));
     QList<Entry> expected = lettered("abc");
     expected.append({QStringLiteral("新規"), "new@x"});
     EXPECT_EQ(listed(book), expected);
     EXPECT_EQ(selectedPosition(book), 2);
-    EXPECT_EQ(Form::loaded<AddEntryDialog>(), nullptr);
+    EXPECT_EQ(loadedWindow<AddEntryDialog>(), nullptr);
 
-    EXPECT_TRUE(withModal<AddEntryDialog>([&] { book->addButton->click(); },
-                                          [&](AddEntryDialog* dialog) {
-                                              EXPECT_TRUE(dialog->nameBox->text().isEmpty());
-                                              EXPECT_TRUE(dialog->addressBox->text().isEmpty());
-                                              dialog->cancelButton->click();
-                                          }));
-    book->closeButton->click();
+    EXPECT_TRUE(withModal<AddEntryDialog>(
+        [&] { button(book, "addButton")->click(); },
+        [&](AddEntryDialog* dialog) {
+            EXPECT_TRUE(control<QLineEdit>(dialog, "nameBox")->text().isEmpty());
+            EXPECT_TRUE(control<DirectInputLineEdit>(dialog, "addressBox")->text().isEmpty());
+            button(dialog, "cancelButton")->click();
+        }));
+    button(book, "closeButton")->click();
     EXPECT_EQ(bookFile(), addressbook::format(expected));
+}
+
+// A dialog needs no book: it is centred over the window given to it and tells its entry by
+// signal, once, and only when OK accepts it.
+TEST_F(EntryDialogTest, GivesItsEntryBySignalWithNoBookAround) {
+    Form owner;
+    owner.setFixedSize(600, 400);
+    owner.move(240, 160);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    auto* dialog = new EditEntryDialog(&owner);
+    const QPointer<EditEntryDialog> alive = dialog;
+    QSignalSpy given(dialog, &EntryDialog::entryGiven);
+    dialog->setEntry("b", "b@x");
+    dialog->load();
+    EXPECT_NEAR(dialog->twipsLeft(),
+                owner.twipsLeft() + owner.twipsWidth() / 2.0 - dialog->twipsWidth() / 2.0,
+                twips::perPixel);
+    EXPECT_EQ(control<QLineEdit>(dialog, "nameBox")->text(), "b");
+
+    MessageBoxSpy spy;
+    control<QLineEdit>(dialog, "nameBox")->setText("say \"b\"");
+    dialog->storeAndClose();
+    EXPECT_EQ(spy.boxes.size(), 1);
+    EXPECT_EQ(given.count(), 0);
+
+    control<QLineEdit>(dialog, "nameBox")->clear();
+    dialog->storeAndClose();
+    ASSERT_EQ(given.count(), 1);
+    EXPECT_EQ(given[0], (QList<QVariant>{"b@x", "b@x"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(EntryDialogTest, EditChangesTheSelectedEntryInPlace) {
     writeBook(lettered("abc"));
     AddressBookWindow* book = openBook();
     select(book, 2);
-    EXPECT_TRUE(withModal<EditEntryDialog>([&] { book->editButton->click(); },
-                                           [&](EditEntryDialog* dialog) {
-                                               EXPECT_EQ(dialog->nameBox->text(), "b");
-                                               EXPECT_EQ(dialog->addressBox->text(), "b@x");
-                                               dialog->nameBox->setText(QStringLiteral("別名"));
-                                               dialog->addressBox->setText("other@x");
-                                               dialog->okButton->click();
-                                           }));
+    EXPECT_TRUE(withModal<EditEntryDialog>(
+        [&] { button(book, "editButton")->click(); },
+        [&](EditEntryDialog* dialog) {
+            EXPECT_EQ(control<QLineEdit>(dialog, "nameBox")->text(), "b");
+            EXPECT_EQ(control<DirectInputLineEdit>(dialog, "addressBox")->text(), "b@x");
+            control<QLineEdit>(dialog, "nameBox")->setText(QStringLiteral("別名"));
+            control<DirectInputLineEdit>(dialog, "addressBox")->setText("other@x");
+            button(dialog, "okButton")->click();
+        }));
     EXPECT_EQ(listed(book),
               (QList<Entry>{{"a", "a@x"}, {QStringLiteral("別名"), "other@x"}, {"c", "c@x"}}));
     EXPECT_EQ(selectedPosition(book), 2);
@@ -176,16 +231,16 @@ TEST_F(EntryDialogTest, EditingAFieldTheCodePageCannotHoldAsksForNewText) {
     select(book, 1);
     MessageBoxSpy spy;
     EXPECT_TRUE(withModal<EditEntryDialog>(
-        [&] { book->editButton->click(); },
+        [&] { button(book, "editButton")->click(); },
         [&](EditEntryDialog* dialog) {
-            dialog->okButton->click();
+            button(dialog, "okButton")->click();
             EXPECT_EQ(
                 spy.texts(),
                 QStringList{QStringLiteral(
                     "名前かメールアドレスに、アドレス帳に保存できない文字が含まれています。")});
             ASSERT_TRUE(dialog->isVisible());
-            dialog->nameBox->setText(QStringLiteral("あいう"));
-            dialog->okButton->click();
+            control<QLineEdit>(dialog, "nameBox")->setText(QStringLiteral("あいう"));
+            button(dialog, "okButton")->click();
         }));
     book->unload();
     EXPECT_EQ(bookFile(), sjis(QStringLiteral("\"あいう\",\"u@x\"\r\n")));
@@ -195,19 +250,20 @@ TEST_F(EntryDialogTest, CancelAndTheCloseBoxChangeNothing) {
     writeBook(lettered("abc"));
     AddressBookWindow* book = openBook();
     select(book, 3);
-    for (QPushButton* command : {book->addButton, book->editButton}) {
+    for (QPushButton* command : {button(book, "addButton"), button(book, "editButton")}) {
         for (bool closeBox : {false, true}) {
             SCOPED_TRACE(command->text().toStdString() + (closeBox ? " close box" : " cancel"));
-            EXPECT_TRUE(withModal<EntryDialog>([&] { command->click(); },
-                                               [&](EntryDialog* dialog) {
-                                                   typeText(dialog->nameBox, "typed");
-                                                   typeText(dialog->addressBox, "typed@x");
-                                                   if (closeBox)
-                                                       dialog->close();
-                                                   else
-                                                       dialog->cancelButton->click();
-                                                   EXPECT_FALSE(dialog->isVisible());
-                                               }));
+            EXPECT_TRUE(withModal<EntryDialog>(
+                [&] { command->click(); },
+                [&](EntryDialog* dialog) {
+                    typeText(control<QLineEdit>(dialog, "nameBox"), "typed");
+                    typeText(control<DirectInputLineEdit>(dialog, "addressBox"), "typed@x");
+                    if (closeBox)
+                        dialog->close();
+                    else
+                        button(dialog, "cancelButton")->click();
+                    EXPECT_FALSE(dialog->isVisible());
+                }));
             EXPECT_EQ(listed(book), lettered("abc"));
             EXPECT_EQ(selectedPosition(book), 3);
         }

@@ -263,8 +263,10 @@ Form* makeWindow(const QString& name, MainWindow* main) {
              return links->sendWindow();
          }},
         {QStringLiteral("AddressBookWindow"), &WindowLinks::addressBook},
-        {QStringLiteral("AddEntryDialog"), [](WindowLinks*) { return new AddEntryDialog; }},
-        {QStringLiteral("EditEntryDialog"), [](WindowLinks*) { return new EditEntryDialog; }},
+        {QStringLiteral("AddEntryDialog"),
+         [](WindowLinks* links) { return new AddEntryDialog(links->addressBook()); }},
+        {QStringLiteral("EditEntryDialog"),
+         [](WindowLinks* links) { return new EditEntryDialog(links->addressBook()); }},
         {QStringLiteral("AboutBox"), &WindowLinks::aboutBox},
     };
     const auto maker = makers.constFind(name);
