@@ -17,10 +17,7 @@ protected:
     TempAppDir dir;
     MainWindow* main = nullptr;
 
-    void SetUp() override {
-        main = program::makeMainWindow();
-        main->start();
-    }
+    void SetUp() override { main = startMainWindow(); }
 };
 
 TEST_F(HelpTest, EveryClickLooksForTheFileAgain) {

@@ -129,18 +129,11 @@ TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
 
 TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
     MainWindow* f = start();
-    const QList<QWidget*> order = {control<DirectInputLineEdit>(f, "recipientBox"),
-                                   control<QLineEdit>(f, "subjectBox"),
-                                   control<QPushButton>(f, "sendButton"),
-                                   control<QPushButton>(f, "copyButton"),
-                                   control<QPushButton>(f, "clearButton"),
-                                   control<QPushButton>(f, "exitButton"),
-                                   control<BodyEdit>(f, "bodyBox")};
     control<BodyEdit>(f, "bodyBox")->setFocus();
-    for (QWidget* expected : order) {
+    for (const char* expected : {"recipientBox", "subjectBox", "sendButton", "copyButton",
+                                 "clearButton", "exitButton", "bodyBox"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), expected)
-            << "focus went to " << QApplication::focusWidget()->metaObject()->className();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), expected);
     }
     EXPECT_FALSE(control<BodyEdit>(f, "bodyBox")->toPlainText().contains('\t'));
 }

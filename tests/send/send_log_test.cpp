@@ -83,10 +83,7 @@ class SendLogWriteTest : public ::testing::Test {
 protected:
     TempAppDir dir;
     MainWindow* main = nullptr;
-    void SetUp() override {
-        main = program::makeMainWindow();
-        main->start();
-    }
+    void SetUp() override { main = startMainWindow(); }
 };
 
 TEST_F(SendLogWriteTest, AppendsInCodePage932AndEnablesTheLogEntry) {

@@ -65,34 +65,31 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
     EXPECT_TRUE(f->windowFlags() & Qt::WindowCloseButtonHint);
 
     const struct {
+        const char* widget;
+        const char* parent; // nullptr: the dialog itself
+        QRect twips;
+    } placedByName[] = {
+        {"limitGroup", nullptr, {120, 120, 3975, 4095}},
+        {"customLimitOption", "limitGroup", {240, 720, 1095, 180}},
+        {"customFigureBox", "limitGroup", {1440, 720, 495, 270}},
+        {"jSkyOption", "limitGroup", {240, 3600, 1815, 180}},
+        {"lineBreakGroup", nullptr, {4320, 120, 3975, 975}},
+        {"lineBreaksCountedOption", "lineBreakGroup", {2160, 600, 735, 180}},
+        {"logGroup", nullptr, {4320, 1200, 3975, 2175}},
+        {"logContentGroup", "logGroup", {240, 960, 3495, 1095}},
+        {"logMessageCheck", "logContentGroup", {1800, 720, 1215, 180}},
+        {"okButton", nullptr, {5760, 3840, 1095, 375}},
+        {"cancelButton", nullptr, {7080, 3840, 1095, 375}},
+    };
+    struct Placed {
         QWidget* widget;
         QWidget* parent;
         QRect twips;
-    } placed[] = {
-        {control<QGroupBox>(f, "limitGroup"), f, {120, 120, 3975, 4095}},
-        {control<QRadioButton>(f, "customLimitOption"),
-         control<QGroupBox>(f, "limitGroup"),
-         {240, 720, 1095, 180}},
-        {control<DirectInputLineEdit>(f, "customFigureBox"),
-         control<QGroupBox>(f, "limitGroup"),
-         {1440, 720, 495, 270}},
-        {control<QRadioButton>(f, "jSkyOption"),
-         control<QGroupBox>(f, "limitGroup"),
-         {240, 3600, 1815, 180}},
-        {control<QGroupBox>(f, "lineBreakGroup"), f, {4320, 120, 3975, 975}},
-        {control<QRadioButton>(f, "lineBreaksCountedOption"),
-         control<QGroupBox>(f, "lineBreakGroup"),
-         {2160, 600, 735, 180}},
-        {control<QGroupBox>(f, "logGroup"), f, {4320, 1200, 3975, 2175}},
-        {control<QGroupBox>(f, "logContentGroup"),
-         control<QGroupBox>(f, "logGroup"),
-         {240, 960, 3495, 1095}},
-        {control<QCheckBox>(f, "logMessageCheck"),
-         control<QGroupBox>(f, "logContentGroup"),
-         {1800, 720, 1215, 180}},
-        {control<QPushButton>(f, "okButton"), f, {5760, 3840, 1095, 375}},
-        {control<QPushButton>(f, "cancelButton"), f, {7080, 3840, 1095, 375}},
     };
+    QList<Placed> placed;
+    for (const auto& p : placedByName)
+        placed.append(
+            {control<QWidget>(f, p.widget), p.parent ? control<QWidget>(f, p.parent) : f, p.twips});
     for (const auto& p : placed) {
         EXPECT_EQ(p.widget->parentWidget(), p.parent) << p.widget->metaObject()->className();
         const QRect design =
@@ -151,22 +148,12 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->activateWindow();
     // Tab enters each group at its selected option.
-    const QList<QWidget*> order = {control<DirectInputLineEdit>(f, "customFigureBox"),
-                                   control<QRadioButton>(f, "lineBreaksIgnoredOption"),
-                                   control<QPushButton>(f, "okButton"),
-                                   control<QPushButton>(f, "cancelButton"),
-                                   control<QRadioButton>(f, "keepLogOption"),
-                                   control<QCheckBox>(f, "logDateCheck"),
-                                   control<QCheckBox>(f, "logAddressCheck"),
-                                   control<QCheckBox>(f, "logSubjectCheck"),
-                                   control<QCheckBox>(f, "logMessageCheck"),
-                                   control<QRadioButton>(f, "customLimitOption")};
     control<QRadioButton>(f, "customLimitOption")->setFocus();
-    for (QWidget* expected : order) {
+    for (const char* expected : {"customFigureBox", "lineBreaksIgnoredOption", "okButton",
+                                 "cancelButton", "keepLogOption", "logDateCheck", "logAddressCheck",
+                                 "logSubjectCheck", "logMessageCheck", "customLimitOption"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), expected)
-            << "focus went to "
-            << qPrintable(QApplication::focusWidget()->property("text").toString());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), expected);
     }
     QTest::keyClick(f, Qt::Key_Escape);
     EXPECT_TRUE(f->isLoaded()) << "no button answers Escape";

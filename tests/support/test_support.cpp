@@ -115,9 +115,14 @@ void installUnexpectedBoxGuard() {
         [](const QString& path) { ADD_FAILURE() << "editor opened: " << path.toStdString(); });
 }
 
-MainWindow* showMainWindow() {
+MainWindow* startMainWindow() {
     MainWindow* main = program::makeMainWindow();
     main->start();
+    return main;
+}
+
+MainWindow* showMainWindow() {
+    MainWindow* main = startMainWindow();
     main->show();
     if (!QTest::qWaitForWindowExposed(main)) ADD_FAILURE() << "the main window did not appear";
     waitForStartUp(main);

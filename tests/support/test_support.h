@@ -83,6 +83,8 @@ void typeText(QWidget* widget, const QString& text);
 QByteArray sjis(const QString& text);
 
 class MainWindow;
+// The main window, wired to its windows and started as the program starts it, not yet shown.
+MainWindow* startMainWindow();
 // The main window, loaded and shown as the program starts it; the test fails if it never appears
 // or if the start-up that follows its first frame never finishes.
 MainWindow* showMainWindow();
