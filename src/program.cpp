@@ -4,9 +4,9 @@
 #include "app/main_window.h"
 #include "command_line.h"
 #include "platform/app_dir.h"
+#include "platform/dialog.h"
 #include "platform/first_paint.h"
 #include "platform/fonts.h"
-#include "platform/form.h"
 #include "platform/icon.h"
 #include "platform/input_guard.h"
 #include "platform/qt_translation.h"
@@ -44,7 +44,7 @@ void bringToFront(QWidget* window) {
 void requestQuit() {
     MainWindow* main = mainWindow();
     if (!main) return;
-    Form::unloadModalDialogs();
+    Dialog::unloadModalDialogs();
     // A send in progress is abandoned first: the main window closes once it has ended.
     QTimer::singleShot(0, main, [main] { main->close(); });
 }

@@ -45,7 +45,7 @@ template <typename T> bool WindowLinks::make(QPointer<T>& window) {
         window = new T(main_);
     else
         window = new T;
-    connect(window, &Form::unloaded, this, [&window] { window = nullptr; });
+    connect(window, &Dialog::unloaded, this, [&window] { window = nullptr; });
     return true;
 }
 
@@ -59,7 +59,7 @@ void WindowLinks::send(const OutgoingMail& mail) {
         return;
     }
     send_ = new SendWindow(mail, main_);
-    connect(send_, &Form::unloaded, this, [this] { send_ = nullptr; });
+    connect(send_, &Dialog::unloaded, this, [this] { send_ = nullptr; });
     connect(send_, &SendWindow::logWritten, main_, &MainWindow::showLogAvailable);
     send_->showModeless();
 }

@@ -1,12 +1,12 @@
 // AboutBox, the About box: the icon, the program's title and version, a copyright and contacts.
 #pragma once
 
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 class QLabel;
 class QPushButton;
 
-class AboutBox : public Form {
+class AboutBox : public Dialog {
     Q_OBJECT
 public:
     AboutBox();

@@ -106,7 +106,7 @@ std::pair<float, float> addressColumnWidths(int listWidthTwips) {
 }
 
 AddressBookWindow::AddressBookWindow(QWidget* placedOver)
-    : Form(placedOver) {
+    : Dialog(placedOver) {
     setObjectName(QStringLiteral("AddressBookWindow"));
     makeFixedDialog(QStringLiteral("Korinto - アドレス帳"), clientWidth, clientHeight);
 
@@ -190,7 +190,7 @@ void AddressBookWindow::showEvent(QShowEvent* event) {
         placeWhenShown_ = false;
         if (placedOver()) centreOver(*placedOver(), false);
     }
-    Form::showEvent(event);
+    Dialog::showEvent(event);
 }
 
 void AddressBookWindow::onUnload() {

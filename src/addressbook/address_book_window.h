@@ -2,7 +2,7 @@
 // pick them.
 #pragma once
 
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 #include <utility>
 
@@ -15,7 +15,7 @@ class QTreeView;
 // The widths of the two columns in twips, from the list's width in twips.
 std::pair<float, float> addressColumnWidths(int listWidthTwips);
 
-class AddressBookWindow : public Form {
+class AddressBookWindow : public Dialog {
     Q_OBJECT
 public:
     explicit AddressBookWindow(QWidget* placedOver = nullptr);

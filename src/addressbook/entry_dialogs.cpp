@@ -39,7 +39,7 @@ std::optional<QString> entryTextRefusal(const QString& name, const QString& addr
 }
 
 EntryDialog::EntryDialog(const QString& caption, QWidget* placedOver)
-    : Form(placedOver) {
+    : Dialog(placedOver) {
     makeFixedDialog(caption, 3345, 1905);
 
     nameLabel = makeAutoSizeLabel(QStringLiteral("名前："), 240, 240, this);

@@ -2,7 +2,7 @@
 // the selected one.
 #pragma once
 
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 #include <QPointer>
 
@@ -18,7 +18,7 @@ std::optional<QString> entryTextRefusal(const QString& name, const QString& addr
 
 // The layout and the OK rules both dialogs share; they differ in caption and in what they start
 // with. Each is centred over the window that opens it.
-class EntryDialog : public Form {
+class EntryDialog : public Dialog {
     Q_OBJECT
 public:
     void storeAndClose();

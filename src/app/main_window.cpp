@@ -9,12 +9,12 @@
 #include "platform/accessible_names.h"
 #include "platform/buttons.h"
 #include "platform/design_colours.h"
+#include "platform/dialog.h"
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/figure_box.h"
 #include "platform/first_paint.h"
 #include "platform/fonts.h"
-#include "platform/form.h"
 #include "platform/input_guard.h"
 #include "platform/labels.h"
 #include "platform/object_names.h"
@@ -272,7 +272,7 @@ void MainWindow::shutDown() {
     writeSettings();
     saveOrReport(s.bodyPath, bodyFileContent(bodyBox->text()));
     // Every other window still loaded goes too, in load order.
-    Form::unloadAll();
+    Dialog::unloadAll();
     readablecopy::removeAll();
     hide();
     Q_EMIT closed();

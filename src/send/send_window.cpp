@@ -75,7 +75,7 @@ protected:
 };
 
 SendWindow::SendWindow(OutgoingMail mail, QWidget* placedOver)
-    : Form(placedOver)
+    : Dialog(placedOver)
     , mail_(std::move(mail)) {
     setObjectName(QStringLiteral("SendWindow"));
     // Fixed border, a caption and nothing else: no close box, no system menu.
@@ -129,7 +129,7 @@ void SendWindow::onLoad() {
 }
 
 void SendWindow::paintEvent(QPaintEvent* event) {
-    Form::paintEvent(event);
+    Dialog::paintEvent(event);
     // The send starts once this frame is on the screen, so that "送信中・・・" shows from the
     // first moment.
     if (stage_ == Stage::Painting) QTimer::singleShot(0, this, &SendWindow::lookUpLogin);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/outgoing_mail.h"
-#include "platform/form.h"
+#include "platform/dialog.h"
 #include "send/mail_transport.h"
 
 #include <memory>
@@ -11,7 +11,7 @@
 class QLabel;
 class QTimer;
 
-class SendWindow : public Form {
+class SendWindow : public Dialog {
     Q_OBJECT
 public:
     explicit SendWindow(OutgoingMail mail, QWidget* placedOver = nullptr);

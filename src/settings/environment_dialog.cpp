@@ -98,7 +98,7 @@ std::optional<std::int16_t> acceptedCustomFigure(const QString& text) {
 }
 
 EnvironmentDialog::EnvironmentDialog(QWidget* placedOver)
-    : Form(placedOver) {
+    : Dialog(placedOver) {
     setObjectName(QStringLiteral("EnvironmentDialog"));
     makeFixedDialog(QStringLiteral("Korinto - 環境設定"), clientWidth, clientHeight);
 

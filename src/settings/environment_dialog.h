@@ -2,7 +2,7 @@
 // send log.
 #pragma once
 
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 #include <QString>
 #include <cstdint>
@@ -15,7 +15,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class EnvironmentDialog : public Form {
+class EnvironmentDialog : public Dialog {
     Q_OBJECT
 public:
     explicit EnvironmentDialog(QWidget* placedOver = nullptr);

@@ -35,7 +35,7 @@ QLabel* makeNote(const QString& caption, QRect geometry, QWidget* parent) {
 } // namespace
 
 MailSettingsDialog::MailSettingsDialog(QWidget* placedOver)
-    : Form(placedOver) {
+    : Dialog(placedOver) {
     setObjectName(QStringLiteral("MailSettingsDialog"));
     makeFixedDialog(QStringLiteral("Korinto - メールの設定"), clientWidth, clientHeight);
 

@@ -2,7 +2,7 @@
 // the login the server may ask for.
 #pragma once
 
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 class DirectInputLineEdit;
 class QCheckBox;
@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class MailSettingsDialog : public Form {
+class MailSettingsDialog : public Dialog {
     Q_OBJECT
 public:
     explicit MailSettingsDialog(QWidget* placedOver = nullptr);

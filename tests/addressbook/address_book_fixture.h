@@ -31,7 +31,7 @@ bool withModal(Trigger trigger, Script script) {
             script(window);
         }
         if (modal && modal == QApplication::activeModalWidget())
-            if (auto* form = qobject_cast<Form*>(modal.data())) form->unload();
+            if (auto* form = qobject_cast<Dialog*>(modal.data())) form->unload();
     });
     timer.start(0);
     trigger();

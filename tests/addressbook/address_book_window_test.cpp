@@ -165,7 +165,7 @@ TEST_F(AddressBookWindowTest, TheBookWaitsForTheFirstFrameUnlessAskedForSooner) 
         waitForStartUp(main);
         ASSERT_NE(loadedWindow<AddressBookWindow>(), nullptr);
         EXPECT_EQ(listed(loadedWindow<AddressBookWindow>()), lettered("abc"));
-        unloadAllForms();
+        unloadAllWindows();
     }
 }
 
@@ -266,15 +266,15 @@ TEST_F(AddressBookWindowTest, CommandsThatNeedASelectionDoNothingWithoutOne) {
 
         // 追加 and 閉じる work whatever is selected.
         EXPECT_TRUE(
-            withModal<Form>([&] { QTest::mouseClick(button(book, "addButton"), Qt::LeftButton); },
-                            [&](Form* dialog) {
-                                EXPECT_STREQ(dialog->metaObject()->className(), "AddEntryDialog");
-                                dialog->unload();
-                            }));
+            withModal<Dialog>([&] { QTest::mouseClick(button(book, "addButton"), Qt::LeftButton); },
+                              [&](Dialog* dialog) {
+                                  EXPECT_STREQ(dialog->metaObject()->className(), "AddEntryDialog");
+                                  dialog->unload();
+                              }));
         QTest::mouseClick(button(book, "closeButton"), Qt::LeftButton);
         EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
         EXPECT_EQ(dir.exists("address1.dat"), !entries.isEmpty());
-        unloadAllForms();
+        unloadAllWindows();
     }
 }
 
@@ -365,7 +365,7 @@ TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) 
         const ino_t before = inode();
         main->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(loadedWindows<Form>().isEmpty());
+        EXPECT_TRUE(loadedWindows<Dialog>().isEmpty());
         EXPECT_EQ(dir.exists("address1.dat"), c.after.has_value());
         if (c.after) {
             EXPECT_EQ(bookFile(), *c.after);

@@ -139,7 +139,7 @@ TEST_F(EntryDialogTest, OkRules) {
         } else {
             EXPECT_TRUE(listed(book).isEmpty());
         }
-        unloadAllForms();
+        unloadAllWindows();
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(EntryDialogTest, AddAppendsAtTheEndWithoutMovingTheSelectionAndOpensEmpty
 // A dialog needs no book: it is centred over the window given to it and tells its entry by
 // signal, once, and only when OK accepts it.
 TEST_F(EntryDialogTest, GivesItsEntryBySignalWithNoBookAround) {
-    Form owner;
+    Dialog owner;
     owner.setFixedSize(600, 400);
     owner.move(240, 160);
     owner.show();

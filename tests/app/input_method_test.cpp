@@ -77,7 +77,7 @@ protected:
         control<BodyEdit>(main, "bodyBox")->setFocus();
         QCoreApplication::processEvents();
     }
-    void TearDown() override { unloadAllForms(); }
+    void TearDown() override { unloadAllWindows(); }
 
     QWidget* box(const QString& name) const {
         return name == u"body" ? static_cast<QWidget*>(control<BodyEdit>(main, "bodyBox"))

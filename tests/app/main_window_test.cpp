@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, EveryWayOutRunsOneShutDownThatWritesTheBody) {
         f->close(); // a second request after the first is ignored
         EXPECT_EQ(unloaded.count(), 1) << way;
         EXPECT_EQ(dir.read("korinto.dat"), sjis("本文\r\n\r\n")) << way;
-        unloadAllForms();
+        unloadAllWindows();
     }
 }
 
@@ -443,7 +443,7 @@ TEST_F(MainWindowSettingsTest, ScreenClampRunsOnEachEdgeBetweenPositionAndSize) 
         EXPECT_EQ(outerframe::top(*f), c.expectTop) << c.top << "," << c.left;
         EXPECT_EQ(outerframe::left(*f), c.expectLeft) << c.top << "," << c.left;
         EXPECT_EQ(outerframe::height(*f), 4800) << "the size still applies";
-        unloadAllForms();
+        unloadAllWindows();
     }
 }
 
@@ -651,7 +651,7 @@ TEST_F(MainWindowTest, ItsLinksGiveTheOpenWindowElseAFreshOne) {
     made->load();
     made->unload();
     EXPECT_NE(links->environmentDialog(), made) << "an unloaded window is gone";
-    unloadAllForms();
+    unloadAllWindows();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "support/test_support.h"
 #include "window_layout.h"
 
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "support/test_support.h"
 #include "window_layout.h"
 
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -187,7 +187,7 @@ TEST_P(HighDpi, ForcedTextColoursStayReadableUnderADarkPalette) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(darkPalette());
     // Opened afresh, as a program started under that palette opens it.
-    unloadAllForms();
+    unloadAllWindows();
     TempAppDir fresh;
     form = hidpi::open(GetParam());
     ASSERT_NE(form, nullptr);

@@ -6,7 +6,7 @@
 #include "addressbook/entry_dialogs.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "platform/form.h"
+#include "platform/dialog.h"
 #include "program.h"
 #include "send/send_window.h"
 #include "settings/environment_dialog.h"
@@ -250,13 +250,13 @@ void prepareState() {
 
 // The window a layout is taken of, by its name in windowNames, made as the main window would
 // make it; nullptr for an unknown name.
-Form* makeWindow(const QString& name, MainWindow* main) {
+Dialog* makeWindow(const QString& name, MainWindow* main) {
     WindowLinks* links = WindowLinks::of(main);
-    static const QHash<QString, std::function<Form*(WindowLinks*)>> makers = {
+    static const QHash<QString, std::function<Dialog*(WindowLinks*)>> makers = {
         {QStringLiteral("EnvironmentDialog"), &WindowLinks::environmentDialog},
         {QStringLiteral("MailSettingsDialog"), &WindowLinks::mailSettingsDialog},
         {QStringLiteral("SendWindow"),
-         [](WindowLinks* links) -> Form* {
+         [](WindowLinks* links) -> Dialog* {
              const AppState& s = appState();
              links->send({s.smtpServer, QStringLiteral("you@example.jp"), QStringLiteral("件名"),
                           QStringLiteral("本文"), s.mailAddress, s.senderName, std::nullopt});
@@ -281,11 +281,11 @@ QWidget* open(const QString& name) {
     prepareState();
     if (name == u"MainWindow") return main;
     if (name == u"AddEntryDialog" || name == u"EditEntryDialog") {
-        Form* book = WindowLinks::of(main)->addressBook();
+        Dialog* book = WindowLinks::of(main)->addressBook();
         book->load();
         book->show();
     }
-    Form* form = makeWindow(name, main);
+    Dialog* form = makeWindow(name, main);
     if (!form) return nullptr;
     form->load();
     form->show();

@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "platform/app_dir.h"
 #include "platform/codepage.h"
-#include "platform/form.h"
+#include "platform/dialog.h"
 #include "platform/ui_services.h"
 #include "program.h"
 
@@ -21,7 +21,7 @@ TempAppDir::TempAppDir() {
 }
 
 TempAppDir::~TempAppDir() {
-    unloadAllForms();
+    unloadAllWindows();
     appdir::setOverride(QString());
 }
 
@@ -92,14 +92,14 @@ QByteArray sjis(const QString& text) {
     return cp932::encode(text);
 }
 
-void unloadAllForms() {
-    Form::unloadModalDialogs();
+void unloadAllWindows() {
+    Dialog::unloadModalDialogs();
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<MainWindow*>(window)) {
             main->close();
             main->deleteLater();
         }
-    Form::unloadAll();
+    Dialog::unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }

@@ -93,7 +93,7 @@ MainWindow* showMainWindow();
 void waitForStartUp(MainWindow* main);
 
 // Unloads every loaded window and lets deferred deletions run.
-void unloadAllForms();
+void unloadAllWindows();
 
 // Makes every message box, beep and editor launch that no spy expects harmless, and fails the
 // test on a box or an editor launch.

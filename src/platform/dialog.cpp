@@ -1,5 +1,5 @@
 // The dialogs' shared life cycle and placement.
-#include "platform/form.h"
+#include "platform/dialog.h"
 
 #include "platform/accessible_names.h"
 #include "platform/buttons.h"
@@ -13,23 +13,23 @@
 
 namespace {
 
-QList<QPointer<Form>>& registry() {
-    static QList<QPointer<Form>> forms;
-    return forms;
+QList<QPointer<Dialog>>& registry() {
+    static QList<QPointer<Dialog>> dialogs;
+    return dialogs;
 }
 
 } // namespace
 
-Form::Form(QWidget* placedOver)
+Dialog::Dialog(QWidget* placedOver)
     : placedOver_(placedOver) {
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-Form::~Form() {
-    registry().removeAll(QPointer<Form>(this));
+Dialog::~Dialog() {
+    registry().removeAll(QPointer<Dialog>(this));
 }
 
-void Form::load() {
+void Dialog::load() {
     if (loaded_) return;
     loaded_ = true;
     registry().append(this);
@@ -37,7 +37,7 @@ void Form::load() {
     accessiblenames::nameControls(this);
 }
 
-void Form::showModal() {
+void Dialog::showModal() {
     load();
     if (unloading_) return;
     inModal_ = true;
@@ -45,30 +45,30 @@ void Form::showModal() {
     inModal_ = false;
 }
 
-void Form::showModeless() {
+void Dialog::showModeless() {
     load();
     if (unloading_) return;
     show();
     raise();
 }
 
-void Form::unload() {
+void Dialog::unload() {
     if (unloading_ || !loaded_) return;
     unloading_ = true;
     onUnload();
-    registry().removeAll(QPointer<Form>(this));
+    registry().removeAll(QPointer<Dialog>(this));
     if (inModal_) done(QDialog::Rejected);
     hide();
     Q_EMIT unloaded();
     deleteLater();
 }
 
-void Form::closeEvent(QCloseEvent* event) {
+void Dialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     unload();
 }
 
-void Form::keyPressEvent(QKeyEvent* event) {
+void Dialog::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
         if (cancelButton_ && cancelButton_->isEnabled()) cancelButton_->click();
         event->accept();
@@ -79,46 +79,46 @@ void Form::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void Form::reject() {
+void Dialog::reject() {
     // QDialog calls this for Escape and the close box; both go through our own handling.
     unload();
 }
 
-void Form::resizeEvent(QResizeEvent* event) {
+void Dialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (loaded_) onResize();
 }
 
-QSize Form::frameExtra() const {
+QSize Dialog::frameExtra() const {
     return outerframe::extra(*this);
 }
 
-int Form::twipsLeft() const {
+int Dialog::twipsLeft() const {
     return outerframe::left(*this);
 }
-int Form::twipsTop() const {
+int Dialog::twipsTop() const {
     return outerframe::top(*this);
 }
-int Form::twipsWidth() const {
+int Dialog::twipsWidth() const {
     return outerframe::width(*this);
 }
-int Form::twipsHeight() const {
+int Dialog::twipsHeight() const {
     return outerframe::height(*this);
 }
 
-void Form::moveTwips(int left, int top) {
+void Dialog::moveTwips(int left, int top) {
     outerframe::move(*this, left, top);
 }
 
-void Form::setTwipsWidth(int value) {
+void Dialog::setTwipsWidth(int value) {
     outerframe::setWidth(*this, value);
 }
 
-void Form::setTwipsHeight(int value) {
+void Dialog::setTwipsHeight(int value) {
     outerframe::setHeight(*this, value);
 }
 
-void Form::placeAgainst(const Anchor& a) {
+void Dialog::placeAgainst(const Anchor& a) {
     // Halves in single precision, rounded to the nearest twip: a window whose outer size is odd
     // in twips lands where it always has, to the twip, against windows placed by earlier runs.
     const float top = a.vertically ? a.top + a.height / 2.0f - twipsHeight() / 2.0f : float(a.top);
@@ -127,18 +127,18 @@ void Form::placeAgainst(const Anchor& a) {
     if (!frameExtra().isNull()) anchor_.reset();
 }
 
-void Form::centreOver(const QWidget& parent, bool vertically) {
+void Dialog::centreOver(const QWidget& parent, bool vertically) {
     anchor_ = Anchor{outerframe::left(parent), outerframe::top(parent), outerframe::width(parent),
                      outerframe::height(parent), vertically};
     placeAgainst(*anchor_);
 }
 
-void Form::centreOnScreen() {
+void Dialog::centreOnScreen() {
     anchor_ = Anchor{0, 0, twips::screenWidth(), twips::screenHeight(), true};
     placeAgainst(*anchor_);
 }
 
-bool Form::event(QEvent* e) {
+bool Dialog::event(QEvent* e) {
     const QEvent::Type type = e->type();
     // Read nothing of this object after the base class has handled an event that may end it
     // (a deferred delete): the watch looks at the type first.
@@ -154,8 +154,8 @@ bool Form::event(QEvent* e) {
     return handled;
 }
 
-void Form::makeFixedDialog(const QString& caption, int clientWidthTwips, int clientHeightTwips,
-                           bool closeBox) {
+void Dialog::makeFixedDialog(const QString& caption, int clientWidthTwips, int clientHeightTwips,
+                             bool closeBox) {
     setWindowTitle(caption);
     setWindowIcon(appicon::icon());
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -166,24 +166,24 @@ void Form::makeFixedDialog(const QString& caption, int clientWidthTwips, int cli
     setFixedSize(twips::toPixels(clientWidthTwips), twips::toPixels(clientHeightTwips));
 }
 
-void Form::setClientSizeTwips(int w, int h) {
+void Dialog::setClientSizeTwips(int w, int h) {
     resize(twips::toPixels(w), twips::toPixels(h));
 }
 
-void Form::unloadModalDialogs() {
-    const QList<Form*> forms = loadedForms();
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+void Dialog::unloadModalDialogs() {
+    const QList<Dialog*> dialogs = loadedDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
         if ((*it)->isModal() && (*it)->isVisible()) (*it)->unload();
 }
 
-void Form::unloadAll() {
-    for (Form* form : loadedForms())
-        form->unload();
+void Dialog::unloadAll() {
+    for (Dialog* dialog : loadedDialogs())
+        dialog->unload();
 }
 
-QList<Form*> Form::loadedForms() {
-    QList<Form*> out;
-    for (const QPointer<Form>& f : registry())
+QList<Dialog*> Dialog::loadedDialogs() {
+    QList<Dialog*> out;
+    for (const QPointer<Dialog>& f : registry())
         if (f) out.append(f.data());
     return out;
 }

@@ -1,4 +1,4 @@
-// Form, the base of the program's dialogs: set up once before they are first shown, shown modal
+// Dialog, the base of the program's dialogs: set up once before they are first shown, shown modal
 // or modeless, closed through one hook, and placed by their outer frame in twips.
 #pragma once
 
@@ -11,15 +11,15 @@
 #include <QString>
 #include <optional>
 
-class Form : public QDialog {
+class Dialog : public QDialog {
     Q_OBJECT
 public:
     // placedOver is the window this one is centred over, when it has one. It is not a Qt parent:
     // each window of the program is a top-level window of its own.
-    explicit Form(QWidget* placedOver = nullptr);
-    ~Form() override;
+    explicit Dialog(QWidget* placedOver = nullptr);
+    ~Dialog() override;
 
-    // Runs Load once; a loaded window stays hidden until shown.
+    // Runs onLoad once; a loaded window stays hidden until shown.
     void load();
     // Loaded and not yet unloaded.
     bool isLoaded() const { return loaded_ && !unloading_; }
@@ -90,7 +90,7 @@ protected:
     QSize frameExtra() const;
 
 private:
-    static QList<Form*> loadedForms();
+    static QList<Dialog*> loadedDialogs();
 
     struct Anchor {
         int left, top, width, height; // the parent's outer geometry, or the screen's

@@ -1,5 +1,5 @@
-// The form runtime: Load once, QueryUnload and Unload once, the registry, modal showing, twips.
-#include "platform/form.h"
+// The dialog base: set-up once, one closing hook, the shut-down order, modal showing, twips.
+#include "platform/dialog.h"
 
 #include "platform/twips.h"
 #include "support/test_support.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class Probe : public Form {
+class Probe : public Dialog {
     Q_OBJECT
 public:
     QStringList* events;
@@ -31,7 +31,7 @@ public:
     using Probe::Probe;
 };
 
-TEST(FormRuntime, LoadRunsOnceAndShowingALoadedWindowLoadsNoMore) {
+TEST(DialogBase, LoadRunsOnceAndShowingALoadedWindowLoadsNoMore) {
     QStringList log;
     auto* form = new Probe(&log);
     form->load();
@@ -43,10 +43,10 @@ TEST(FormRuntime, LoadRunsOnceAndShowingALoadedWindowLoadsNoMore) {
     form->unload();
     EXPECT_EQ(log, QStringList({"Load", "Unload"}));
     EXPECT_FALSE(form->isLoaded());
-    unloadAllForms();
+    unloadAllWindows();
 }
 
-TEST(FormRuntime, TheShutDownUnloadsInLoadOrderAndTheCloseBoxUnloads) {
+TEST(DialogBase, TheShutDownUnloadsInLoadOrderAndTheCloseBoxUnloads) {
     QStringList firstLog, secondLog, thirdLog;
     auto* first = new Probe(&firstLog);
     auto* second = new OtherProbe(&secondLog);
@@ -58,14 +58,14 @@ TEST(FormRuntime, TheShutDownUnloadsInLoadOrderAndTheCloseBoxUnloads) {
     third->close();
     EXPECT_FALSE(third->isLoaded());
     QStringList order;
-    QObject::connect(first, &Form::unloaded, [&order] { order << "first"; });
-    QObject::connect(second, &Form::unloaded, [&order] { order << "second"; });
-    Form::unloadAll();
+    QObject::connect(first, &Dialog::unloaded, [&order] { order << "first"; });
+    QObject::connect(second, &Dialog::unloaded, [&order] { order << "second"; });
+    Dialog::unloadAll();
     EXPECT_EQ(order, QStringList({"second", "first"}));
-    unloadAllForms();
+    unloadAllWindows();
 }
 
-TEST(FormRuntime, ModalShowingReturnsWhenTheWindowUnloads) {
+TEST(DialogBase, ModalShowingReturnsWhenTheWindowUnloads) {
     QStringList log;
     auto* form = new Probe(&log);
     bool wasModal = false;
@@ -78,7 +78,7 @@ TEST(FormRuntime, ModalShowingReturnsWhenTheWindowUnloads) {
     EXPECT_EQ(log, QStringList({"Load", "Unload"}));
 }
 
-TEST(FormRuntime, EscapePressesOnlyTheCancelButton) {
+TEST(DialogBase, EscapePressesOnlyTheCancelButton) {
     QStringList log;
     auto* form = new Probe(&log);
     form->showModeless();
@@ -90,12 +90,12 @@ TEST(FormRuntime, EscapePressesOnlyTheCancelButton) {
     form->setCancelButton(cancel);
     QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_EQ(clicks, 1);
-    unloadAllForms();
+    unloadAllWindows();
 }
 
 // Buttons placed in a panel, as the main window and the address book have them, answer no Enter
 // by themselves.
-TEST(FormRuntime, EnterPressesTheFocusedButtonElseOnlyTheDefaultOne) {
+TEST(DialogBase, EnterPressesTheFocusedButtonElseOnlyTheDefaultOne) {
     QStringList log;
     auto* form = new Probe(&log);
     auto* panel = new QWidget(form);
@@ -131,7 +131,7 @@ TEST(FormRuntime, EnterPressesTheFocusedButtonElseOnlyTheDefaultOne) {
         QTest::keyClick(c.focus, c.key, c.modifiers);
         EXPECT_EQ(clicked, c.expected) << "focus on " << c.focus->metaObject()->className();
     }
-    unloadAllForms();
+    unloadAllWindows();
 }
 
 TEST(Twips, FifteenToALogicalPixel) {
@@ -142,7 +142,7 @@ TEST(Twips, FifteenToALogicalPixel) {
     EXPECT_EQ(twips::rect(960, 240, 3975, 270), QRect(64, 16, 265, 18));
 }
 
-TEST(FormRuntime, OuterGeometryInTwips) {
+TEST(DialogBase, OuterGeometryInTwips) {
     QStringList log;
     auto* form = new Probe(&log);
     form->setClientSizeTwips(3000, 1500);
@@ -154,10 +154,10 @@ TEST(FormRuntime, OuterGeometryInTwips) {
     form->setTwipsHeight(3000);
     EXPECT_EQ(form->twipsWidth(), 4500);
     EXPECT_EQ(form->twipsHeight(), 3000);
-    unloadAllForms();
+    unloadAllWindows();
 }
 
-TEST(FormRuntime, CentresOverAParentOneWayOrBoth) {
+TEST(DialogBase, CentresOverAParentOneWayOrBoth) {
     QStringList log;
     auto* parent = new Probe(&log);
     auto* child = new OtherProbe(&log);
@@ -173,9 +173,9 @@ TEST(FormRuntime, CentresOverAParentOneWayOrBoth) {
               parent->twipsTop() + parent->twipsHeight() / 2 - child->twipsHeight() / 2);
     child->centreOver(*parent, false);
     EXPECT_EQ(child->twipsTop(), parent->twipsTop());
-    unloadAllForms();
+    unloadAllWindows();
 }
 
 } // namespace
 
-#include "form_test.moc"
+#include "dialog_test.moc"
