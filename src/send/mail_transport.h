@@ -5,6 +5,7 @@
 #include "send/smtp_transfer.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -13,13 +14,34 @@ namespace mailtransport {
 // Prepares the network layer once; later calls do nothing. Returns 0.
 std::int32_t initialize();
 
-// What came of a send.
+// Why a mail could not go on the wire at all.
+enum class Unsendable {
+    None,
+    Server,    // the server text
+    Recipient, // a recipient's address
+    Sender,    // the own address, or a line break in the name
+    Nul,       // a NUL in the subject or the body
+};
+
+// What came of a send: everything the lines shown for it are made from.
 struct SendOutcome {
     bool accepted = false; // the server accepted the message after DATA
-    QString reason;        // why it failed, in a line for the user; empty after a success
-    int replyCode = 0;     // the server's last reply code, 0 when there was none
-    QString replyText;     // the server's last reply line
+    Unsendable unsendable = Unsendable::None;
+    smtp::Failure failure = smtp::Failure::None;
+    smtp::Step step = smtp::Step::Greeting; // where the server's last reply came
+    int replyCode = 0;                      // the server's last reply code, 0 when there was none
+    QString enhancedStatus;                 // as "5.7.1" when the reply began with one
+    QString replyText;                      // the server's last reply, every line, joined by LF
+    QString refusedRecipient; // the address a refused RCPT TO named; empty at other steps
+    bool loginUsed = false;   // a user name went with the send
 };
+
+// The lines the send window shows under its failure text, the reason first; none after a
+// success.
+QStringList reasonLines(const SendOutcome& outcome);
+
+// The enhanced status code ("4.2.0") a reply line starts with after its code, or nothing.
+QString enhancedStatusOf(int replyCode, const QString& replyLine);
 
 // Submits one mail over SMTP and returns when the server has answered; blocks the calling thread
 // meanwhile, so the program calls it on a worker thread. Subject, body and name go out as typed:
@@ -60,9 +82,6 @@ struct SendRecord {
     std::string error; // why it failed, in libcurl's and the server's words
 };
 SendRecord lastSend();
-
-// The user's line for a failure, with the server's reply code where there is one.
-QString failureReason(smtp::Failure failure, int replyCode);
 
 // Test seams: shorter limits, and a CA file to trust instead of the system's.
 void setTimeLimits(const smtp::TimeLimits& limits);

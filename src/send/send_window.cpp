@@ -96,6 +96,7 @@ SendWindow::SendWindow(OutgoingMail mail, QWidget* placedOver)
     reasonLabel_->setObjectName(QStringLiteral("reasonLabel"));
     reasonLabel_->setGeometry(twips::rect(840, 480, 810, 180));
     reasonLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    reasonLabel_->setTextFormat(Qt::PlainText); // the server's words are never markup
     reasonLabel_->hide();
 
     closeTimer_ = new QTimer(this);
@@ -169,7 +170,12 @@ void SendWindow::finishSend(const mailtransport::SendOutcome& outcome) {
     if (stage_ == Stage::Done) return;
     stage_ = Stage::Done;
     inputBlock_.reset();
-    if (!outcome.accepted) showFailure(outcome.reason);
+    if (outcome.accepted) {
+        statusLabel_->setText(QStringLiteral("送信しました。"));
+        statusLabel_->adjustSize();
+    } else {
+        showFailure(mailtransport::reasonLines(outcome));
+    }
     const AppState& s = appState();
     if (s.logOutput && appendSendLog(mail_, s)) Q_EMIT logWritten();
     closeTimer_->start();
@@ -182,16 +188,22 @@ void SendWindow::onUnload() {
     if (stage_ != Stage::Done) mailtransport::abandonSend();
 }
 
-void SendWindow::showFailure(const QString& reason) {
+void SendWindow::showFailure(const QStringList& reasonLines) {
     statusLabel_->setText(QStringLiteral("送信できませんでした。"));
     statusLabel_->adjustSize();
-    if (reason.isEmpty()) return;
-    reasonLabel_->setText(reason);
+    if (reasonLines.isEmpty()) return;
+    reasonLabel_->setText(reasonLines.join(u'\n'));
     reasonLabel_->adjustSize();
     reasonLabel_->show();
-    // A long reason widens the window rather than being cut.
-    const int right = reasonLabel_->geometry().right() + twips::toPixels(120);
-    if (right > width()) setFixedWidth(right);
+    // A long or many-lined reason grows the window rather than being cut; the window stays over
+    // the one it was placed over.
+    const int margin = twips::toPixels(120);
+    const QSize needed(qMax(width(), reasonLabel_->geometry().right() + margin),
+                       qMax(height(), reasonLabel_->geometry().bottom() + margin));
+    if (needed != size()) {
+        setFixedSize(needed);
+        centreOverPlacedOver();
+    }
 }
 
 void SendWindow::closeOnTick() {

@@ -41,7 +41,7 @@ private:
     void lookUpLogin();
     void startSend(std::optional<maillogin::Login> login);
     void finishSend(const mailtransport::SendOutcome& outcome);
-    void showFailure(const QString& reason);
+    void showFailure(const QStringList& reasonLines);
     void closeOnTick();
 
     OutgoingMail mail_;
@@ -51,7 +51,7 @@ private:
 
     QLabel* iconImage_;
     QLabel* statusLabel_;
-    QLabel* reasonLabel_; // under the failure text: why the send failed
+    QLabel* reasonLabel_; // under the failure text: why the send failed, and what to do
     QTimer* closeTimer_;
     QTimer* paintWait_; // starts the send when no paint comes
 };

@@ -44,6 +44,9 @@ struct Transfer::Shared {
     bool awaitingReply = false; // a command or message bytes went out, the reply has not come
     Clock::time_point awaitingSince;
     std::string lastVerb;
+    Step step = Step::Greeting; // what the next reply answers
+    std::string recipient;      // of the RCPT TO that went out last
+    std::string replyLines;     // the lines so far of a reply of several
     Failure forced = Failure::None;
 
     // Ends the dialogue for this reason; the first reason stays. Called with the mutex held.
@@ -84,6 +87,17 @@ struct Transfer::Shared {
             force(Failure::NoReply);
     }
 
+    // The step a command starts; nothing for QUIT and for the lines of a login.
+    static std::optional<Step> stepOf(std::string_view verb) {
+        if (verb == "EHLO" || verb == "HELO") return Step::Hello;
+        if (verb == "STARTTLS") return Step::StartTls;
+        if (verb == "AUTH") return Step::Login;
+        if (verb == "MAIL") return Step::Sender;
+        if (verb == "RCPT") return Step::Recipient;
+        if (verb == "DATA") return Step::Data;
+        return std::nullopt;
+    }
+
     // What the dialogue shows: commands, replies, message bytes and libcurl's notes.
     void follow(curl_infotype type, const char* data, size_t size) {
         const std::lock_guard lock(mutex);
@@ -94,17 +108,27 @@ struct Transfer::Shared {
         }
         switch (type) {
         case CURLINFO_HEADER_OUT: {
-            // Only the verbs the watchdog needs are kept: a login line is the password itself.
+            // Only the verb is looked at, and only a recipient kept: a login line is the password
+            // itself, and its continuation lines start with no verb at all.
             const std::string_view line(data, size);
+            const std::string_view verb = line.substr(0, line.find_first_of(" \r\n"));
             lastVerb.clear();
-            for (const char* verb : {"STARTTLS", "QUIT"})
-                if (line.substr(0, line.find_first_of(" \r\n")) == verb) lastVerb = verb;
+            for (const char* kept : {"STARTTLS", "QUIT"})
+                if (verb == kept) lastVerb = kept;
+            if (const auto next = stepOf(verb)) step = *next;
+            if (verb == "RCPT") {
+                const size_t open = line.find('<'), close = line.find('>');
+                recipient = open < close && close != line.npos
+                                ? std::string(line.substr(open + 1, close - open - 1))
+                                : std::string();
+            }
             awaitingReply = true;
             awaitingSince = now;
             tlsPending = false;
             break;
         }
         case CURLINFO_DATA_OUT:
+            step = Step::Message;
             awaitingReply = true;
             awaitingSince = now;
             break;
@@ -116,11 +140,19 @@ struct Transfer::Shared {
             tlsPending = false;
             if (line.size() < 3) break;
             const bool last = line.size() == 3 || line[3] == ' ';
-            if (!last) break;
+            if (!last) {
+                // A server that never ends its reply does not fill the memory with it.
+                if (replyLines.size() < 16384) replyLines += line + '\n';
+                break;
+            }
             awaitingReply = false;
+            std::string whole = std::move(replyLines) + line;
+            replyLines.clear();
             if (lastVerb == "QUIT") break; // the reason is in the reply before it
-            outcome.replyText = line;
+            outcome.replyText = std::move(whole);
             outcome.replyCode = std::atoi(line.substr(0, 3).c_str());
+            outcome.step = step;
+            outcome.recipient = step == Step::Recipient ? recipient : std::string();
             if (lastVerb == "STARTTLS") {
                 // Going on in plain text after an offered STARTTLS was refused would hand the
                 // message to whoever made the server refuse it.
@@ -218,15 +250,14 @@ void perform(Shared& shared) {
     const auto finish = [&shared, &result] {
         std::fill(shared.submission.password.begin(), shared.submission.password.end(), '\0');
         const std::lock_guard lock(shared.mutex);
-        const std::string replyText = shared.outcome.replyText;
-        const int replyCode = shared.outcome.replyCode;
-        shared.outcome = result;
-        if (shared.outcome.replyText.empty()) shared.outcome.replyText = replyText;
-        if (!shared.outcome.replyCode) shared.outcome.replyCode = replyCode;
+        // The replies are the dialogue's, followed meanwhile; the codes are libcurl's.
+        shared.outcome.curlCode = result.curlCode;
+        shared.outcome.error = result.error;
         if (shared.outcome.curlCode != CURLE_OK) {
-            shared.outcome.failure = shared.forced != Failure::None
-                                         ? shared.forced
-                                         : classify(shared.outcome.curlCode, replyCode);
+            shared.outcome.failure =
+                shared.forced != Failure::None
+                    ? shared.forced
+                    : classify(shared.outcome.curlCode, shared.outcome.replyCode);
         }
         shared.done = true;
         shared.ended.notify_all();

@@ -42,12 +42,26 @@ enum class Failure {
     Other,
 };
 
+// Where in the dialogue the last reply came: what the server answered.
+enum class Step {
+    Greeting,  // the server's first words
+    Hello,     // EHLO or HELO
+    StartTls,  // STARTTLS
+    Login,     // AUTH and its answers
+    Sender,    // MAIL FROM
+    Recipient, // RCPT TO, one recipient at a time
+    Data,      // the DATA command
+    Message,   // the message itself, up to its closing dot
+};
+
 struct Outcome {
     int curlCode = 0; // CURLE_OK when the server accepted the message after DATA
     Failure failure = Failure::None;
-    int replyCode = 0;     // the server's last reply code, 0 when there was none
-    std::string replyText; // the server's last reply line
-    std::string error;     // libcurl's own words
+    Step step = Step::Greeting; // where the last reply came
+    int replyCode = 0;          // the server's last reply code, 0 when there was none
+    std::string replyText;      // the server's last reply, every line of it, joined by LF
+    std::string recipient;      // the address of the RCPT TO that the last reply answered
+    std::string error;          // libcurl's own words
 };
 
 class Transfer {

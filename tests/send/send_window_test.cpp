@@ -100,7 +100,9 @@ TEST_F(SendWindowTest, SendsOncePaintedFirstAndUnloadsAfterASecond) {
     EXPECT_EQ(control<QLabel>(w, "iconImage")->geometry(), twips::rect(120, 120, 480, 480));
     EXPECT_EQ(control<QLabel>(w, "statusLabel")->pos(),
               QPoint(twips::toPixels(840), twips::toPixels(240)));
-    EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(), QStringLiteral("送信中・・・"));
+    EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(), QStringLiteral("送信しました。"));
+    EXPECT_TRUE(w->rect().contains(control<QLabel>(w, "statusLabel")->geometry()));
+    EXPECT_FALSE(control<QLabel>(w, "reasonLabel")->isVisibleTo(w));
     EXPECT_NEAR(w->twipsTop(),
                 outerframe::top(*main) + outerframe::height(*main) / 2 - w->twipsHeight() / 2, 15);
     EXPECT_NEAR(w->twipsLeft(),
@@ -180,7 +182,7 @@ TEST_F(SendWindowTest, FailureShowsInTheLabelIsLoggedAndTheNextSendStartsAfresh)
     ASSERT_EQ(sendWindows().size(), 1);
     ASSERT_TRUE(waitForSend(sendWindows()[0]));
     EXPECT_EQ(control<QLabel>(sendWindows()[0], "statusLabel")->text(),
-              QStringLiteral("送信中・・・"));
+              QStringLiteral("送信しました。"));
     EXPECT_EQ(peer->messages().size(), 1);
     EXPECT_EQ(dir.read("mail.log"), record + record);
 }
@@ -237,11 +239,12 @@ TEST_F(SendWindowTest, SendsWithTheKeptLoginAndThePasswordShowsNowhere) {
         ASSERT_TRUE(waitForSend(w));
         const bool right = QByteArray(password) == "secret";
         EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(),
-                  right ? QStringLiteral("送信中・・・")
+                  right ? QStringLiteral("送信しました。")
                         : QStringLiteral("送信できませんでした。"));
         if (!right) {
             EXPECT_EQ(control<QLabel>(w, "reasonLabel")->text(),
-                      QStringLiteral("認証に失敗しました (535)"));
+                      QStringLiteral("認証に失敗しました (535)\n"
+                                     "サーバーの応答: 5.7.8 Authentication credentials invalid"));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 3000));
     }
@@ -303,22 +306,160 @@ TEST_P(SendFaultTest, NegativeWithItsReasonAndLogged) {
     EXPECT_EQ(reason->text(), QString::fromUtf8(GetParam().reason));
     EXPECT_TRUE(reason->isVisibleTo(window));
     EXPECT_LT(reason->geometry().right(), window->width()) << "not cut off";
+    EXPECT_LT(reason->geometry().bottom(), window->height()) << "not cut off";
     EXPECT_LT(ms, 1900) << "one reply limit of 1 s, and no second wait for QUIT";
     EXPECT_EQ(dir.read("mail.log"), sjis(sendLogRecord(mail, s, QString())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SendFaultTest,
-                         ::testing::Values(Fault{"refuse", "サーバーに接続できません"},
-                                           Fault{"silent", "サーバーが応答しません"},
-                                           Fault{"mail451", "サーバーが受け付けませんでした (451)"},
-                                           Fault{"rcpt550", "サーバーが受け付けませんでした (550)"},
-                                           Fault{"second_rcpt550",
-                                                 "サーバーが受け付けませんでした (550)"},
-                                           Fault{"data554", "サーバーが受け付けませんでした (554)"},
-                                           Fault{"silent_after_mail", "サーバーが応答しません"},
-                                           Fault{"silent_after_data", "サーバーが応答しません"},
-                                           Fault{"drop", "サーバーとの接続が切れました"}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SendFaultTest,
+    ::testing::Values(Fault{"refuse", "サーバーに接続できません"},
+                      Fault{"silent", "サーバーが応答しません"},
+                      Fault{"mail451", "サーバーが一時的に受け付けませんでした (451)\n"
+                                       "サーバーの応答: try again later\n"
+                                       "しばらくしてから送り直してください"},
+                      Fault{"rcpt550", "サーバーが a@example.net を受け付けませんでした "
+                                       "(550)\nサーバーの応答: no such user"},
+                      Fault{"second_rcpt550", "サーバーが b@example.net を受け付けませんでした "
+                                              "(550)\nサーバーの応答: no such user"},
+                      Fault{"data554", "サーバーが受け付けませんでした (554)\n"
+                                       "サーバーの応答: rejected"},
+                      Fault{"silent_after_mail", "サーバーが応答しません"},
+                      Fault{"silent_after_data", "サーバーが応答しません"},
+                      Fault{"drop", "サーバーとの接続が切れました"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
+// The server's own refusal at each step of the dialogue: the lines the user reads, and the whole
+// reply on standard error.
+struct ServerRefusal {
+    const char* label;
+    const char* step; // where the fault server gives the reply
+    const char* reply;
+    const char* lines;
+};
+
+void PrintTo(const ServerRefusal& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ServerRefusalTest : public ::testing::TestWithParam<ServerRefusal> {};
+
+TEST_P(ServerRefusalTest, ShowsWhatToDoAndTheServersWords) {
+    const ServerRefusal& c = GetParam();
+    TempAppDir dir;
+    appState().logOutput = false;
+    mailtransport::setTimeLimits({3000, 1000, 300000});
+    const auto peer = SmtpPeer::refusingAt(c.step, QString::fromUtf8(c.reply));
+    ASSERT_TRUE(peer->started());
+    OutgoingMail mail;
+    mail.server = peer->server();
+    mail.recipients = QStringLiteral("a@example.net;b@example.net");
+    mail.senderAddress = QStringLiteral("me@example.jp");
+    mail.senderName = QStringLiteral("n");
+    mail.body = QStringLiteral("本文");
+
+    StderrCapture err;
+    auto* window = new SendWindow(mail);
+    QSignalSpy finished(window, &SendWindow::sendFinished);
+    QElapsedTimer took;
+    took.start();
+    window->showModeless();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_LT(took.elapsed(), 1500) << "a refusal ends the send at once";
+    mailtransport::setTimeLimits({});
+    const QByteArray output = err.text();
+
+    EXPECT_FALSE(finished[0][0].value<mailtransport::SendOutcome>().accepted);
+    EXPECT_EQ(control<QLabel>(window, "statusLabel")->text(),
+              QStringLiteral("送信できませんでした。"));
+    const auto* reason = control<QLabel>(window, "reasonLabel");
+    EXPECT_EQ(reason->text(), QString::fromUtf8(c.lines));
+    EXPECT_TRUE(window->rect().contains(reason->geometry())) << "not cut off";
+    for (const QByteArray& line : QByteArray(c.reply).split('\n'))
+        EXPECT_TRUE(output.contains(line)) << output.toStdString();
+    window->unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ServerRefusalTest,
+    ::testing::Values(
+        ServerRefusal{
+            "Greeting554", "greeting", "554 5.3.2 no service here",
+            "サーバーが受け付けませんでした (554)\nサーバーの応答: 5.3.2 no service here"},
+        ServerRefusal{"Greeting450", "greeting", "450 busy, please try again later",
+                      "サーバーが一時的に受け付けませんでした (450)\n"
+                      "サーバーの応答: busy, please try again later\n"
+                      "しばらくしてから送り直してください"},
+        ServerRefusal{"GreylistedAtMail", "mail", "450 4.7.1 please try again later",
+                      "サーバーが一時的に受け付けませんでした (450)\n"
+                      "サーバーの応答: 4.7.1 please try again later\n"
+                      "しばらくしてから送り直してください"},
+        ServerRefusal{"LoginRequiredAtMail", "mail", "530 5.7.0 Authentication required",
+                      "サーバーが受け付けませんでした (530)\n"
+                      "サーバーの応答: 5.7.0 Authentication required\n"
+                      "メールの設定で「SMTP認証を使う」をオンにしてください"},
+        ServerRefusal{"AccessDeniedAtMail", "mail", "554 Access denied",
+                      "サーバーが受け付けませんでした (554)\n"
+                      "サーバーの応答: Access denied\n"
+                      "メールの設定で「SMTP認証を使う」をオンにしてください"},
+        ServerRefusal{"SeveralLinesAtMail", "mail",
+                      "550-5.7.1 Sender refused by policy\n550 5.7.1 see the help page",
+                      "サーバーが受け付けませんでした (550)\n"
+                      "サーバーの応答: 5.7.1 Sender refused by policy\n"
+                      "メールの設定で「SMTP認証を使う」をオンにしてください"},
+        ServerRefusal{"RelayDeniedAtRcpt", "rcpt", "454 4.7.1 <a@example.net>: Relay access denied",
+                      "サーバーが a@example.net を一時的に受け付けませんでした (454)\n"
+                      "サーバーの応答: 4.7.1 <a@example.net>: Relay access denied\n"
+                      "メールの設定で「SMTP認証を使う」をオンにしてください"},
+        ServerRefusal{"RelayRefusedAtRcpt", "rcpt",
+                      "554 5.7.1 <a@example.net>: Relay access denied",
+                      "サーバーが a@example.net を受け付けませんでした (554)\n"
+                      "サーバーの応答: 5.7.1 <a@example.net>: Relay access denied\n"
+                      "メールの設定で「SMTP認証を使う」をオンにしてください"},
+        ServerRefusal{"SecondRecipientUnknown", "rcpt2", "550 5.1.1 <b@example.net>: no such user",
+                      "サーバーが b@example.net を受け付けませんでした (550)\n"
+                      "サーバーの応答: 5.1.1 <b@example.net>: no such user"},
+        ServerRefusal{"SecondRecipientGreylisted", "rcpt2", "450 4.2.0 please try again later",
+                      "サーバーが b@example.net を一時的に受け付けませんでした (450)\n"
+                      "サーバーの応答: 4.2.0 please try again later\n"
+                      "しばらくしてから送り直してください"},
+        ServerRefusal{"MessageRefused", "data_end", "554 5.6.0 message content rejected",
+                      "サーバーが受け付けませんでした (554)\n"
+                      "サーバーの応答: 5.6.0 message content rejected"},
+        ServerRefusal{"MessageDeferred", "data_end", "451 4.3.0 queue full, try again later",
+                      "サーバーが一時的に受け付けませんでした (451)\n"
+                      "サーバーの応答: 4.3.0 queue full, try again later\n"
+                      "しばらくしてから送り直してください"},
+        ServerRefusal{"LongWordsCutInTheWindowWholeOnStderr", "data_end",
+                      "554 5.7.1 This message was refused because its sender's domain has no "
+                      "published policy record at all",
+                      "サーバーが受け付けませんでした (554)\n"
+                      "サーバーの応答: 5.7.1 This message was refused because its sender's "
+                      "domain …"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A server that requires a login, sent to without one: the hint says where to turn it on.
+TEST_F(SendWindowTest, ALoginRequiredWithoutOneHintsAtTheSetting) {
+    mailtransport::setCertificateAuthorities(KORINTO_SOURCE_DIR "/tests/send/test_ca.pem");
+    const auto peer = SmtpPeer::sink(
+        QStringLiteral(KORINTO_SOURCE_DIR "/tests/send/trusted_localhost.pem"), "login");
+    ASSERT_TRUE(peer->started());
+    appState().smtpServer = peer->server();
+    fill("you@example.net", QStringLiteral("件名"), QStringLiteral("本文"));
+    control<QPushButton>(main, "sendButton")->click();
+    ASSERT_EQ(sendWindows().size(), 1);
+    QPointer<SendWindow> w(sendWindows()[0]);
+    ASSERT_TRUE(waitForSend(w));
+    mailtransport::setCertificateAuthorities({});
+    const QStringList lines = control<QLabel>(w, "reasonLabel")->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("サーバーが受け付けませんでした (530)"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("サーバーの応答: 5.7.0 ")))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("メールの設定で「SMTP認証を使う」をオンにしてください"));
+    EXPECT_TRUE(peer->messages().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 3000));
+}
 
 // While the mail is on its way no window takes keys or clicks; the send window's closing second
 // does.

@@ -27,6 +27,13 @@ std::unique_ptr<SmtpPeer> SmtpPeer::fault(const QString& mode) {
     return peer;
 }
 
+std::unique_ptr<SmtpPeer> SmtpPeer::refusingAt(const QString& step, const QString& reply) {
+    std::unique_ptr<SmtpPeer> peer(new SmtpPeer);
+    peer->start(
+        {script(), QStringLiteral("refuse_at"), step, reply, peer->dir_.filePath("heard.log")});
+    return peer;
+}
+
 bool SmtpPeer::start(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORINTO_PEER_LIFETIME"), QStringLiteral("90"));

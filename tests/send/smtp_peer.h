@@ -18,6 +18,10 @@ public:
     // silent_after_mail, rcpt550, second_rcpt550, data554, silent_after_data, drop,
     // starttls454 (offers STARTTLS, then refuses it), login_without_starttls (offers AUTH only).
     static std::unique_ptr<SmtpPeer> fault(const QString& mode);
+    // A scripted server that gives its own reply at one step of the dialogue: greeting, mail,
+    // rcpt (every recipient), rcpt2 (the second one only) or data_end. An LF in the reply
+    // separates the lines of a reply of several.
+    static std::unique_ptr<SmtpPeer> refusingAt(const QString& step, const QString& reply);
     ~SmtpPeer();
 
     int port() const { return port_; }

@@ -6,6 +6,10 @@
                                    user/secret over STARTTLS, "implicit-login" over TLS from the
                                    first byte
   smtp_peer.py fault MODE LOGFILE  a scripted server that fails in one way; logs what it hears
+  smtp_peer.py refuse_at STEP REPLY LOGFILE
+                                   a scripted server that answers REPLY (LF between the lines
+                                   of a reply of several) at STEP: greeting, mail, rcpt (each),
+                                   rcpt2 (the second only) or data_end; logs what it hears
   smtp_peer.py read FILE           prints a received message, decoded, as JSON
 
 A server prints its port on the first line of its output, then serves until its standard input
@@ -75,8 +79,11 @@ def sink(folder, tls_cert=None, tls=None):
     loop.run_forever()
 
 
-def fault(mode, logfile):
+def fault(mode, logfile, refuse_step=None, refusal=None):
     log = open(logfile, "a", buffering=1)
+
+    def refused_at(step):
+        return refusal.replace("\n", "\r\n") if refuse_step == step else None
 
     async def reply(writer, text):
         writer.write(text.encode() + b"\r\n")
@@ -89,7 +96,7 @@ def fault(mode, logfile):
             return
         if mode == "greeting_after_20s":
             await asyncio.sleep(20)
-        await reply(writer, "220 fault ESMTP")
+        await reply(writer, refused_at("greeting") or "220 fault ESMTP")
         recipients = 0
         while True:
             line = await reader.readline()
@@ -109,11 +116,14 @@ def fault(mode, logfile):
             elif verb == b"MAIL":
                 if mode == "silent_after_mail":
                     await asyncio.sleep(3600)
-                await reply(writer, "451 try again later" if mode == "mail451" else "250 ok")
+                await reply(writer, refused_at("mail") or
+                            ("451 try again later" if mode == "mail451" else "250 ok"))
             elif verb == b"RCPT":
                 recipients += 1
                 refused = mode == "rcpt550" or (mode == "second_rcpt550" and recipients == 2)
-                await reply(writer, "550 no such user" if refused else "250 ok")
+                await reply(writer, refused_at("rcpt") or
+                            (recipients == 2 and refused_at("rcpt2")) or
+                            ("550 no such user" if refused else "250 ok"))
             elif verb == b"DATA":
                 await reply(writer, "354 go ahead")
                 while True:
@@ -127,7 +137,8 @@ def fault(mode, logfile):
                         break
                 if mode == "silent_after_data":
                     await asyncio.sleep(3600)
-                await reply(writer, "554 rejected" if mode == "data554" else "250 queued")
+                await reply(writer, refused_at("data_end") or
+                            ("554 rejected" if mode == "data554" else "250 queued"))
             elif verb == b"QUIT":
                 await reply(writer, "221 bye")
                 writer.close()
@@ -203,5 +214,7 @@ if __name__ == "__main__":
         sink(*sys.argv[2:5])
     elif sys.argv[1] == "fault":
         fault(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "refuse_at":
+        fault("refuse_at", sys.argv[4], sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "read":
         read(sys.argv[2])

@@ -9,6 +9,11 @@
 
 namespace {
 
+// The first line the send window would show for the last send: its reason.
+QString firstReasonLine() {
+    return mailtransport::reasonLines(mailtransport::lastSend().outcome).value(0);
+}
+
 // Whether the server accepted the mail.
 bool send(const QString& server) {
     return mailtransport::send({server, "you@example.net", "s", "b", "me@example.jp", "n", {}})
@@ -32,7 +37,7 @@ TEST(TimeLimits, SilenceAfterMailFailsInSixtyToSixtyFiveSeconds) {
     EXPECT_FALSE(send(peer->server()));
     EXPECT_GE(took.elapsed(), 60000);
     EXPECT_LE(took.elapsed(), 65000);
-    EXPECT_EQ(mailtransport::lastSend().outcome.reason, QStringLiteral("サーバーが応答しません"));
+    EXPECT_EQ(firstReasonLine(), QStringLiteral("サーバーが応答しません"));
 }
 
 } // namespace

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The first line the send window would show for the last send: its reason.
+QString firstReasonLine() {
+    return mailtransport::reasonLines(mailtransport::lastSend().outcome).value(0);
+}
+
 struct Mail {
     QString to = QStringLiteral("you@example.net");
     QString from = QStringLiteral("me@example.jp");
@@ -178,8 +183,7 @@ TEST_F(LoginTest, RightLoginSendsAndAWrongOneFailsWith535) {
 
         EXPECT_FALSE(send(peer->server(), mail(), &wrong));
         EXPECT_EQ(mailtransport::lastSend().failure, smtp::Failure::Login);
-        EXPECT_EQ(mailtransport::lastSend().outcome.reason,
-                  QStringLiteral("認証に失敗しました (535)"));
+        EXPECT_EQ(firstReasonLine(), QStringLiteral("認証に失敗しました (535)"));
         EXPECT_TRUE(peer->messages().isEmpty());
 
         ASSERT_TRUE(send(peer->server(), mail(), &right)) << mailtransport::lastSend().error;
@@ -202,7 +206,7 @@ TEST_F(LoginTest, AnUnverifiableCertificateStopsTheLogin) {
     ASSERT_TRUE(peer->started());
     const maillogin::Login login{"user", "secret"};
     EXPECT_FALSE(send(peer->server(), mail(), &login));
-    EXPECT_EQ(mailtransport::lastSend().outcome.reason, QStringLiteral("証明書を確認できません"));
+    EXPECT_EQ(firstReasonLine(), QStringLiteral("証明書を確認できません"));
     EXPECT_TRUE(peer->messages().isEmpty());
 }
 
@@ -228,7 +232,7 @@ TEST_F(LoginTest, NoTlsNoLoginAndARefusedStartTlsNoMail) {
         ASSERT_TRUE(peer->started());
         EXPECT_FALSE(send(peer->server(), mail(), c.login));
         EXPECT_EQ(mailtransport::lastSend().failure, c.failure);
-        EXPECT_EQ(mailtransport::lastSend().outcome.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(firstReasonLine(), QString::fromUtf8(c.reason));
         const QString heard = peer->heard().toUpper();
         EXPECT_TRUE(heard.contains("EHLO")) << heard.toStdString();
         EXPECT_FALSE(heard.contains("AUTH")) << heard.toStdString();
@@ -249,8 +253,7 @@ TEST_F(LoginTest, AHandshakeThatHangsFailsAtTheConnectionLimit) {
     EXPECT_FALSE(send(peer->server(), mail(), &login));
     mailtransport::setTimeLimits({});
     EXPECT_LT(took.elapsed(), 2000);
-    EXPECT_EQ(mailtransport::lastSend().outcome.reason,
-              QStringLiteral("暗号化した接続ができません"));
+    EXPECT_EQ(firstReasonLine(), QStringLiteral("暗号化した接続ができません"));
 }
 
 // Refused before any connection: the server hears nothing.
