@@ -192,14 +192,17 @@ void SendWindow::showFailure(const QStringList& reasonLines) {
     statusLabel_->setText(QStringLiteral("送信できませんでした。"));
     statusLabel_->adjustSize();
     if (reasonLines.isEmpty()) return;
+    // The window is laid out for one line of reason; each further line makes it taller by as
+    // much, and a long line wider, rather than being cut. It stays over the one it was placed
+    // over.
+    reasonLabel_->setText(reasonLines.first());
+    reasonLabel_->adjustSize();
+    const int oneLine = reasonLabel_->height();
     reasonLabel_->setText(reasonLines.join(u'\n'));
     reasonLabel_->adjustSize();
     reasonLabel_->show();
-    // A long or many-lined reason grows the window rather than being cut; the window stays over
-    // the one it was placed over.
-    const int margin = twips::toPixels(120);
-    const QSize needed(qMax(width(), reasonLabel_->geometry().right() + margin),
-                       qMax(height(), reasonLabel_->geometry().bottom() + margin));
+    const QSize needed(qMax(width(), reasonLabel_->geometry().right() + twips::toPixels(120)),
+                       height() + reasonLabel_->height() - oneLine);
     if (needed != size()) {
         setFixedSize(needed);
         centreOverPlacedOver();

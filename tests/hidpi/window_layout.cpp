@@ -31,7 +31,11 @@
 #include <QTest>
 #include <functional>
 #include <netinet/in.h>
+#include <string>
+#include <string_view>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace hidpi {
 namespace {
@@ -48,6 +52,45 @@ int refusingPort() {
         if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return 9; // the discard port, closed on a test machine
+        return int(ntohs(address.sin_port));
+    }();
+    return port;
+}
+
+// A loopback SMTP server that refuses every sender for want of a login, so that the send window
+// shows a reason of several lines. It serves one connection at a time for the life of the test.
+int loginRequiringPort() {
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, 4) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return refusingPort();
+        std::thread([fd] {
+            for (int peer; (peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                const auto say = [peer](std::string_view line) {
+                    ::send(peer, line.data(), line.size(), MSG_NOSIGNAL);
+                };
+                say("220 layout ESMTP\r\n");
+                std::string pending;
+                char buffer[512];
+                for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;) {
+                    pending.append(buffer, size_t(n));
+                    for (size_t end; (end = pending.find("\r\n")) != std::string::npos;
+                         pending.erase(0, end + 2)) {
+                        if (pending.starts_with("MAIL"))
+                            say("530 5.7.0 Authentication required\r\n");
+                        else
+                            say(pending.starts_with("QUIT") ? "221 bye\r\n" : "250 layout\r\n");
+                    }
+                }
+                ::close(peer);
+            }
+        }).detach();
         return int(ntohs(address.sin_port));
     }();
     return port;
@@ -259,6 +302,14 @@ Dialog* makeWindow(const QString& name, MainWindow* main) {
          [](WindowLinks* links) -> Dialog* {
              const AppState& s = appState();
              links->send({s.smtpServer, QStringLiteral("you@example.jp"), QStringLiteral("件名"),
+                          QStringLiteral("本文"), s.mailAddress, s.senderName, std::nullopt});
+             return links->sendWindow();
+         }},
+        {QStringLiteral("SendWindowRefused"),
+         [](WindowLinks* links) -> Dialog* {
+             const AppState& s = appState();
+             links->send({QStringLiteral("127.0.0.1:%1").arg(loginRequiringPort()),
+                          QStringLiteral("you@example.jp"), QStringLiteral("件名"),
                           QStringLiteral("本文"), s.mailAddress, s.senderName, std::nullopt});
              return links->sendWindow();
          }},

@@ -11,10 +11,11 @@ class QWidget;
 
 namespace hidpi {
 
-// The windows of the program, by class name.
-inline const QStringList windowNames = {
-    "MainWindow",        "EnvironmentDialog", "MailSettingsDialog", "SendWindow",
-    "AddressBookWindow", "AddEntryDialog",    "EditEntryDialog",    "AboutBox"};
+// The windows of the program, by class name; the send window once more as a refusal by the server
+// leaves it, with a reason of several lines.
+inline const QStringList windowNames = {"MainWindow",     "EnvironmentDialog", "MailSettingsDialog",
+                                        "SendWindow",     "SendWindowRefused", "AddressBookWindow",
+                                        "AddEntryDialog", "EditEntryDialog",   "AboutBox"};
 
 // Prepares a state in which every window can open without outside effects: the send window's
 // server is a loopback port that refuses.
