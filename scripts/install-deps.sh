@@ -17,6 +17,7 @@ test_packages=(
   xvfb xdotool xclip wmctrl openbox x11-utils imagemagick desktop-file-utils
   dbus-daemon at-spi2-core gir1.2-atspi-2.0
   dbus ibus ibus-mozc
+  orca speech-dispatcher
   libxdamage-dev libxtst-dev
   clang libclang-rt-14-dev clang-format
   appstream lintian man-db groff-base

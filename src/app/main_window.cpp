@@ -53,6 +53,16 @@ BodyRules bodyRules(const AppState& s) {
     return {activeByteLimit(s.carrier, s.maxCharacters), s.countLineBreaks};
 }
 
+// The count and the limit as a screen reader's where-am-I reads them in the body: the counter
+// is not focused there, so its figure is never heard while typing.
+void describeCount(BodyEdit* body, const AppState& s) {
+    const QString count = QString::number(body->measuredCount());
+    const std::optional<int> limit = activeByteLimit(s.carrier, s.maxCharacters);
+    body->setAccessibleDescription(
+        limit ? QStringLiteral("%1バイト、上限%2バイト").arg(count).arg(*limit)
+              : QStringLiteral("%1バイト、文字数制限なし").arg(count));
+}
+
 } // namespace
 
 MainWindow::MainWindow() {
@@ -202,6 +212,7 @@ void MainWindow::applyCaption() {
     const AppState& s = appState();
     setWindowTitle(mainWindowCaption(s.carrier, s.maxCharacters));
     bodyBox->setRules(bodyRules(s));
+    describeCount(bodyBox, s);
 }
 
 void MainWindow::applySettings() {
@@ -464,6 +475,7 @@ void MainWindow::pickRecipient() {
 
 void MainWindow::updateByteCount() {
     byteCounter->setFigure(QString::number(bodyBox->measuredCount()));
+    describeCount(bodyBox, appState());
 }
 
 void MainWindow::restoreBodyColour() {

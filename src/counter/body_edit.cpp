@@ -3,6 +3,7 @@
 
 #include "counter/byte_count.h"
 #include "counter/keystroke_limit.h"
+#include "platform/accessible_names.h"
 #include "platform/ui_services.h"
 
 #include <QInputMethodEvent>
@@ -58,7 +59,8 @@ void measure(QTextBlock& block, BodyCountTally* tally) {
 
 BodyEdit::BodyEdit(QWidget* parent)
     : QPlainTextEdit(parent)
-    , tally_(new BodyCountTally) {
+    , tally_(new BodyCountTally)
+    , refusalNotice_(new SpokenNotice(QStringLiteral("上限のため入力できません"), this)) {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -106,6 +108,11 @@ qsizetype BodyEdit::recountedCount() const {
 void BodyEdit::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     Q_EMIT focusEntered();
+}
+
+void BodyEdit::refuse() {
+    ui::beep();
+    refusalNotice_->give();
 }
 
 QString editorToCrlf(QString raw) {
@@ -178,7 +185,7 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
         return QPlainTextEdit::keyPressEvent(event);
     case KeyEffect::OneByteCommand:
         if (keystrokeRefused(measuredCount(), selectionCount(), 0, *limit)) {
-            ui::beep();
+            refuse();
             event->accept();
             return;
         }
@@ -190,7 +197,7 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
     const TypedCharacters typed = typeCharacters(event->text(), measuredCount(), selectionCount(),
                                                  *limit, rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::keyPressEvent(event);
-    ui::beep();
+    refuse();
     if (typed.accepted.isEmpty()) {
         event->accept();
         return;
@@ -211,7 +218,7 @@ void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
         typeCharacters(event->commitString(), measuredCount(), replacedCount(*event), *limit,
                        rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::inputMethodEvent(event);
-    ui::beep();
+    refuse();
     // The event still goes through, with its preedit, so the composition on screen stays in step
     // with the input method; only the refused characters leave the commit.
     QInputMethodEvent accepted(event->preeditString(), event->attributes());

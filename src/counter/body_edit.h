@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <optional>
 
+class SpokenNotice;
 struct BodyCountTally;
 
 // What the body box holds its text to: the byte limit, none when absent, and whether a line
@@ -46,6 +47,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
+    // The beep of a refused character, and its reason for screen readers.
+    void refuse();
     // Keeps the count per paragraph, so a change recounts only the paragraphs it touched; a
     // paragraph that goes takes its count off the sums itself.
     void contentsChange(int position, int charsRemoved, int charsAdded);
@@ -61,6 +64,7 @@ private:
     BodyCountTally* tally_;
     int paragraphs_ = 1;
     BodyRules rules_;
+    SpokenNotice* refusalNotice_;
 };
 
 // Converts between the editor's line breaks and CR LF.

@@ -3,8 +3,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 #include <qdrawutil.h>
 
 namespace {
@@ -35,8 +37,21 @@ public:
     void setCursorPosition(int) override {}
     QString text(int start, int end) const override { return figure().mid(start, end - start); }
     int characterCount() const override { return int(figure().size()); }
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
+    // Where each digit is drawn, on the screen: flat review reads only text it can place.
+    QRect characterRect(int offset) const override {
+        const QString f = figure();
+        if (offset < 0 || offset >= f.size()) return QRect();
+        const QRect drawn = figureRect();
+        const QFontMetrics metrics(widget()->font());
+        const QRect glyph(drawn.left() + metrics.horizontalAdvance(f.left(offset)), drawn.top(),
+                          metrics.horizontalAdvance(f.mid(offset, 1)), drawn.height());
+        return QRect(widget()->mapToGlobal(glyph.topLeft()), glyph.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        for (int offset = 0; offset < characterCount(); ++offset)
+            if (characterRect(offset).contains(point)) return offset;
+        return -1;
+    }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override {
         *start = *end = offset;
@@ -44,7 +59,15 @@ public:
     }
 
 private:
-    QString figure() const { return static_cast<const QLabel*>(widget())->text(); }
+    const QLabel* label() const { return static_cast<const QLabel*>(widget()); }
+    QString figure() const { return label()->text(); }
+    // The figure's line inside the box, placed as the label places it.
+    QRect figureRect() const {
+        const QFontMetrics metrics(label()->font());
+        const QSize size(metrics.horizontalAdvance(figure()), metrics.height());
+        return QStyle::alignedRect(label()->layoutDirection(), label()->alignment(), size,
+                                   label()->contentsRect());
+    }
 };
 
 QAccessibleInterface* accessibleFigureBox(const QString& key, QObject* object) {

@@ -4,9 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "platform/accessible_names.h"
 #include "platform/figure_box.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -518,6 +520,49 @@ TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
                 << name << " counted " << counted;
         }
     }
+}
+
+// Where-am-I in the body reads its description, and a refused key is spoken by a notice that
+// shows for a moment: once for a burst of refusals, again after a pause.
+TEST_F(BodyEditTest, ScreenReadersHearTheCountTheLimitAndARefusal) {
+    BodyEdit* body = control<BodyEdit>(form, "bodyBox");
+    limit("NoLimit", 250);
+    EXPECT_EQ(body->accessibleDescription(), QStringLiteral("0バイト、文字数制限なし"));
+    typeText(body, "ab");
+    EXPECT_EQ(body->accessibleDescription(), QStringLiteral("2バイト、文字数制限なし"));
+    limit("Option", 5, true);
+    EXPECT_EQ(body->accessibleDescription(), QStringLiteral("2バイト、上限10バイト"))
+        << "a new limit is described at once";
+    setBody(QStringLiteral("ab\r\nあい"));
+    EXPECT_EQ(body->accessibleDescription(), QStringLiteral("8バイト、上限10バイト"))
+        << "by the line-break rule in force";
+
+    auto* notice = body->findChild<SpokenNotice*>();
+    ASSERT_NE(notice, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Notification);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("上限のため入力できません"));
+    EXPECT_TRUE(notice->size().isEmpty()) << "nothing shows on the screen";
+
+    struct ShowCounter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    notice->installEventFilter(&counter);
+    typeText(body, "cd");
+    EXPECT_EQ(counter.shows, 0) << "accepted keys are not spoken of";
+    for (int i = 0; i < 5; ++i)
+        typeText(body, "e"); // a held key
+    EXPECT_EQ(beeps.count, 5);
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isHidden(); }, 4000));
+    typeText(body, "e");
+    EXPECT_EQ(counter.shows, 2) << "a refusal after a pause is spoken again";
+    EXPECT_EQ(body->text(), QStringLiteral("ab\r\nあいcd"));
 }
 
 } // namespace

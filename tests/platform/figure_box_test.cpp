@@ -77,6 +77,23 @@ TEST(FigureBox, ScreenReadersReadTheFigureAsTextUnderTheBoxName) {
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("現在のバイト数"));
     QAccessibleTextInterface* text = accessible->textInterface();
     EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("120"));
+
+    // Flat review reads only text it can place: each digit where it is drawn, left to right.
+    const QRect ink =
+        redInk(counter.box->grab().toImage()).translated(counter.box->mapToGlobal(QPoint(0, 0)));
+    QRect digits;
+    for (int i = 0; i < 3; ++i) {
+        const QRect digit = text->characterRect(i);
+        EXPECT_FALSE(digit.isEmpty()) << i;
+        EXPECT_TRUE(digits.isEmpty() || digit.left() >= digits.right()) << i;
+        EXPECT_EQ(text->offsetAtPoint(digit.center()), i);
+        digits |= digit;
+    }
+    EXPECT_TRUE(digits.adjusted(-2, -2, 2, 2).contains(ink))
+        << "ink " << ink.x() << ".." << ink.right() << ", digits " << digits.x() << ".."
+        << digits.right();
+    EXPECT_GT(digits.width(), ink.width() - 4);
+    EXPECT_EQ(text->characterRect(3), QRect());
 }
 
 } // namespace
