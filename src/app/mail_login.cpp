@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace maillogin {
 namespace {
@@ -154,6 +155,13 @@ void keep(const QString& server, const QString& address, const Login& login) {
         } else if (const auto still = runOnly().find(key); still != runOnly().end()) {
             still->storeRefused = true;
         }
+    });
+    // A store that has not taken it in time may still do so later (an unlock dialog left open);
+    // until then the login counts as this run's.
+    QTimer::singleShot(secretstore::answerLimit(), QCoreApplication::instance(), [key, login] {
+        if (const auto it = runOnly().find(key);
+            it != runOnly().end() && sameLogin(it->login, login))
+            it->storeRefused = true;
     });
     data.fill('\0');
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace secretstore {
 namespace {
@@ -79,9 +80,8 @@ void writeLater(const QString& key, const QByteArray& data, QObject* context,
                 std::function<void(bool)> done) {
     auto* job = newJob<QKeychain::WritePasswordJob>(key);
     job->setBinaryData(data);
-    const auto answer = answerWithin<bool>(context, std::move(done), false);
     QObject::connect(job, &QKeychain::Job::finished, context,
-                     [job, answer] { (*answer)(job->error() == QKeychain::NoError); });
+                     [job, done = std::move(done)] { done(job->error() == QKeychain::NoError); });
     job->start();
 }
 

@@ -27,7 +27,8 @@ void setAnswerLimit(std::chrono::milliseconds limit);
 // The store answers on the event loop; each callback runs once, with Silent when the store has
 // not answered within answerLimit(), unless context is gone first.
 void readLater(const QString& key, QObject* context, std::function<void(const Entry&)> done);
-// done gets whether the store kept the data (false also when it did not answer in time).
+// done gets whether the store kept the data, whenever the store answers (the user may take a
+// while over its unlock dialog); it has no time limit.
 void writeLater(const QString& key, const QByteArray& data, QObject* context,
                 std::function<void(bool)> done);
 void removeLater(const QString& key);
