@@ -89,7 +89,7 @@ int run(int argc, char** argv, ShownHook onShown) {
 
     // The files found beside a read-only executable go with the user to the data folder.
     appdir::choose({QStringLiteral("korinto.ini"), QStringLiteral("korinto.dat"),
-                    QStringLiteral("address1.dat")});
+                    QStringLiteral("address1.dat"), QStringLiteral("korinto.login")});
     FolderClaim claim(appdir::path());
     if (!claim.isOwner()) {
         // Another run holds the folder: it comes to the front, and this one touches nothing.

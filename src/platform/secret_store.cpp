@@ -1,18 +1,20 @@
-// Secret store jobs over QtKeychain.
+// Secret store jobs over QtKeychain, each answered once and within a time limit.
 #include "platform/secret_store.h"
 
-#include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace secretstore {
 namespace {
 
 const QString service = QStringLiteral("Korinto");
 
-// Long enough for the user to answer the store's unlock dialog.
-constexpr int answerLimitMs = 120000;
+// Long enough for a store that is merely slow to wake, short enough that a send does not seem to
+// hang: the user sees the failure and its reason instead.
+constexpr std::chrono::milliseconds programAnswerLimit{10000};
+std::chrono::milliseconds testAnswerLimit{0};
 
 bool storeFailed(QKeychain::Error e) {
     return e != QKeychain::NoError && e != QKeychain::EntryNotFound;
@@ -25,11 +27,43 @@ template <typename Job> Job* newJob(const QString& key) {
     return job;
 }
 
+// The caller's callback, run by whichever comes first: the job's answer or the limit's end.
+template <typename Answer> class AnswerOnce {
+public:
+    explicit AnswerOnce(std::function<void(Answer)> done)
+        : done_(std::move(done)) {}
+    void operator()(Answer answer) {
+        if (!done_) return;
+        const auto done = std::exchange(done_, nullptr);
+        done(std::move(answer));
+    }
+
+private:
+    std::function<void(Answer)> done_;
+};
+
+template <typename Answer>
+std::shared_ptr<AnswerOnce<Answer>> answerWithin(QObject* context, std::function<void(Answer)> done,
+                                                 Answer silence) {
+    auto once = std::make_shared<AnswerOnce<Answer>>(std::move(done));
+    QTimer::singleShot(answerLimit(), context, [once, silence] { (*once)(silence); });
+    return once;
+}
+
 } // namespace
+
+std::chrono::milliseconds answerLimit() {
+    return testAnswerLimit.count() > 0 ? testAnswerLimit : programAnswerLimit;
+}
+
+void setAnswerLimit(std::chrono::milliseconds limit) {
+    testAnswerLimit = limit;
+}
 
 void readLater(const QString& key, QObject* context, std::function<void(const Entry&)> done) {
     auto* job = newJob<QKeychain::ReadPasswordJob>(key);
-    QObject::connect(job, &QKeychain::Job::finished, context, [job, done = std::move(done)] {
+    const auto answer = answerWithin<Entry>(context, std::move(done), Entry{Status::Silent, {}});
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, answer] {
         Entry out;
         if (job->error() == QKeychain::EntryNotFound) {
             out.status = Status::NotFound;
@@ -37,7 +71,7 @@ void readLater(const QString& key, QObject* context, std::function<void(const En
             out.status = Status::Found;
             out.data = job->binaryData();
         }
-        done(out);
+        (*answer)(out);
     });
     job->start();
 }
@@ -53,18 +87,6 @@ void writeLater(const QString& key, const QByteArray& data, QObject* context,
 
 void removeLater(const QString& key) {
     newJob<QKeychain::DeletePasswordJob>(key)->start();
-}
-
-Entry read(const QString& key) {
-    QEventLoop loop;
-    std::optional<Entry> answer;
-    readLater(key, &loop, [&](const Entry& e) {
-        answer = e;
-        loop.quit();
-    });
-    QTimer::singleShot(answerLimitMs, &loop, &QEventLoop::quit);
-    if (!answer) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return answer.value_or(Entry{});
 }
 
 } // namespace secretstore

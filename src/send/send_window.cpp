@@ -142,11 +142,16 @@ void SendWindow::lookUpLogin() {
     paintWait_->stop();
     // Only now is the frame known, and with it the outer size the placement is made from.
     centreOverPlacedOver();
-    // The store may wait for its unlock dialog; abandon() ends that wait.
-    maillogin::findLater(mail_.server, mail_.senderAddress.trimmed(), this,
-                         [this](const maillogin::Found& found) {
-                             if (stage_ == Stage::LookingUpLogin) startSend(found.login);
-                         });
+    // The store may wait for its unlock dialog, within its limit; abandon() ends that wait.
+    maillogin::findLater(
+        mail_.server, mail_.senderAddress.trimmed(), this, [this](const maillogin::Found& found) {
+            if (stage_ != Stage::LookingUpLogin) return;
+            // Sent without the login that was kept, it would only be refused.
+            if (found.storeFailed)
+                finishSend({false, QStringLiteral("鍵の保管庫が応答しません"), 0, {}});
+            else
+                startSend(found.login);
+        });
 }
 
 void SendWindow::startSend(std::optional<maillogin::Login> login) {

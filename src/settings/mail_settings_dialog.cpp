@@ -90,6 +90,7 @@ MailSettingsDialog::MailSettingsDialog(QWidget* placedOver)
     connect(loginCheck, &QCheckBox::toggled, this, &MailSettingsDialog::enableLoginBoxes);
     const auto touched = [this] { loginTouched = true; };
     connect(loginCheck, &QCheckBox::toggled, this, touched);
+    connect(loginCheck, &QCheckBox::clicked, this, &MailSettingsDialog::checkStoreForNewLogin);
     connect(userBox, &QLineEdit::textEdited, this, touched);
     connect(passwordBox, &QLineEdit::textEdited, this, touched);
     connect(okButton, &QPushButton::clicked, this, &MailSettingsDialog::storeAndClose);
@@ -121,19 +122,33 @@ void MailSettingsDialog::onLoad() {
     serverBox->setText(s.smtpServer);
     addressBox->setText(s.mailAddress);
     nameBox->setText(s.senderName);
-    // The store answers later; until then, and unless the user changes them first, the login
+    // The login is known later; until then, and unless the user changes them first, the login
     // controls show nothing and OK leaves the kept login alone.
     loginTouched = false;
     loginKnown = false;
+    storeHeard = false;
+    storeNote->hide();
     maillogin::findLater(s.smtpServer, s.mailAddress, this, [this](const maillogin::Found& f) {
-        storeNote->setVisible(!f.storeAnswered);
-        loginKnown = true;
+        // A login the store did not give stays unknown: OK must not forget it.
+        loginKnown = !f.storeFailed;
+        if (f.storeFailed || f.thisRunOnly) storeNote->show();
+        storeHeard = storeHeard || f.storeFailed || f.thisRunOnly;
         if (loginTouched) return;
         const QSignalBlocker blockCheck(loginCheck), blockUser(userBox), blockPassword(passwordBox);
         loginCheck->setChecked(f.login.has_value());
         userBox->setText(f.login ? f.login->user : QString());
         passwordBox->setText(f.login ? f.login->password : QString());
         enableLoginBoxes();
+    });
+}
+
+void MailSettingsDialog::checkStoreForNewLogin() {
+    // Opening the dialog asks no store unless a login was kept; the user asks for a login now, so
+    // the store may be asked (and show its unlock dialog) whether one will keep it.
+    if (!loginCheck->isChecked() || storeHeard) return;
+    storeHeard = true;
+    maillogin::checkStoreLater(serverBox->text(), addressBox->text(), this, [this](bool answers) {
+        if (!answers) storeNote->show();
     });
 }
 

@@ -23,6 +23,8 @@ protected:
     void onLoad() override;
 
 private:
+    void checkStoreForNewLogin();
+
     QLabel* serverLabel;
     DirectInputLineEdit* serverBox;
     QLabel* serverNote;
@@ -42,5 +44,6 @@ private:
     QPushButton* cancelButton;
 
     bool loginTouched = false; // the user changed the login controls
-    bool loginKnown = false;   // the store has answered
+    bool loginKnown = false;   // the kept login, or that there is none, is known
+    bool storeHeard = false;   // whether a store answers is known or being asked
 };

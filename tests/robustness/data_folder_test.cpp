@@ -2,6 +2,7 @@
 // folder; files it cannot read are named and kept; one program runs per folder.
 #include "program_run.h"
 
+#include "app/mail_login.h"
 #include "platform/single_instance.h"
 #include "support/test_support.h"
 
@@ -126,9 +127,13 @@ TEST_F(ProgramFolder, AReadOnlyFolderKeepsTheUsersFilesInTheDataFolderAcrossRuns
     const Variant inputs[3] = {settings(), body(3), addressBook(3)};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(writeFile(QDir(programFolder).filePath(savedFiles[i]), inputs[i].handWritten));
+    // The logins kept in the secret store go along, or the store would not be asked for them.
+    const QByteArray keptLogins = "smtp smtp.example.jp me@example.jp\r\n";
+    ASSERT_TRUE(writeFile(QDir(programFolder).filePath(maillogin::keptLoginsFile), keptLogins));
 
     runOnceAsUser();
     const QDir data(dataHome + "/korinto");
+    EXPECT_EQ(readFile(data.filePath(maillogin::keptLoginsFile)), keptLogins);
     // Copied once and saved there by the shut-down.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(readFile(data.filePath(savedFiles[i])), inputs[i].rewritten)
@@ -144,7 +149,9 @@ TEST_F(ProgramFolder, AReadOnlyFolderKeepsTheUsersFilesInTheDataFolderAcrossRuns
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(readFile(QDir(programFolder).filePath(savedFiles[i])), inputs[i].handWritten)
             << savedFiles[i].toStdString() << " beside the program changed";
-    EXPECT_EQ(otherEntries(programFolder, QStringList(savedFiles) << "korinto"), QStringList());
+    EXPECT_EQ(otherEntries(programFolder, QStringList(savedFiles)
+                                              << "korinto" << maillogin::keptLoginsFile),
+              QStringList());
     EXPECT_EQ(boxTexts(), QStringList()) << "a read-only folder is no error";
 }
 

@@ -12,6 +12,7 @@
 #include "program.h"
 #include "send/mail_transport.h"
 #include "send/send_log.h"
+#include "settings/test_keyring.h"
 #include "smtp_peer.h"
 #include "support/test_support.h"
 
@@ -259,6 +260,55 @@ TEST_F(SendWindowTest, SendsWithTheKeptLoginAndThePasswordShowsNowhere) {
             EXPECT_FALSE(dir.read(name).contains(secret)) << name.toStdString();
     }
     EXPECT_TRUE(QDir(dir.path()).exists("mail.log"));
+}
+
+// A locked keyring that answers nothing at all: a send for which no login was kept never asks
+// it; one whose login was kept fails with the store's reason once the real limit is over, and
+// gives the windows back then.
+TEST_F(SendWindowTest, ASilentStoreHoldsNoSendWithoutALoginAndFailsOneWithItsReason) {
+    if (!testkeyring::running()) GTEST_SKIP() << "needs the test's own keyring";
+    const auto peer = SmtpPeer::sink();
+    ASSERT_TRUE(peer->started());
+    AppState& s = appState();
+    s.smtpServer = peer->server();
+    fill("you@example.net", QStringLiteral("件名"), QStringLiteral("本文"));
+    maillogin::keep(s.smtpServer, "kept@example.jp", {"user", "pw"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dir.exists(maillogin::keptLoginsFile); }, 5000));
+    testkeyring::Silenced silenced;
+    ASSERT_TRUE(silenced.active());
+
+    QElapsedTimer sinceSend;
+    sinceSend.start();
+    control<QPushButton>(main, "sendButton")->click();
+    ASSERT_EQ(sendWindows().size(), 1);
+    QPointer<SendWindow> w(sendWindows()[0]);
+    ASSERT_TRUE(waitForSend(w, 5000));
+    EXPECT_LT(sinceSend.elapsed(), 3000);
+    EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(), QStringLiteral("送信中・・・"));
+    EXPECT_EQ(peer->messages().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 3000));
+
+    const int sendsBefore = mailtransport::lastSend().calls;
+    s.mailAddress = QStringLiteral("kept@example.jp");
+    sinceSend.restart();
+    control<QPushButton>(main, "sendButton")->click();
+    ASSERT_EQ(sendWindows().size(), 1);
+    w = sendWindows()[0];
+    ASSERT_TRUE(waitForSend(w, 15000));
+    EXPECT_GE(sinceSend.elapsed(), 9500);
+    EXPECT_LT(sinceSend.elapsed(), 12000);
+    EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(), QStringLiteral("送信できませんでした。"));
+    EXPECT_EQ(control<QLabel>(w, "reasonLabel")->text(),
+              QStringLiteral("鍵の保管庫が応答しません"));
+    EXPECT_EQ(mailtransport::lastSend().calls, sendsBefore) << "sent without its login";
+    EXPECT_EQ(peer->messages().size(), 1);
+    // Keys reach the main window again.
+    auto* subject = control<QLineEdit>(main, "subjectBox");
+    QTest::keyClick(subject, Qt::Key_End);
+    QTest::keyClick(subject, Qt::Key_X);
+    EXPECT_EQ(subject->text(), QStringLiteral("件名x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 3000));
+    maillogin::forget(s.smtpServer, "kept@example.jp");
 }
 
 // Each fault of the server ends as a failure in the label with its reason, and the record is

@@ -9,6 +9,7 @@
 #include "platform/secret_store.h"
 #include "platform/twips.h"
 #include "support/test_support.h"
+#include "test_keyring.h"
 #include "window_links.h"
 
 #include <QApplication>
@@ -188,9 +189,14 @@ TEST_F(MailDialogTest, CancelAndTheCloseBoxStoreNothing) {
 // the test's own answers on a private session bus (with_secret_store.sh).
 class LoginStoreTest : public MailDialogTest {
 protected:
-    static bool keyring() { return qEnvironmentVariable("KORINTO_TEST_SECRET_STORE") == "keyring"; }
+    static bool keyring() { return testkeyring::running(); }
 
-    // Opens the dialog and waits until the store has answered (the check box may be off).
+    void TearDown() override {
+        maillogin::forget("smtp.example.jp", "me@example.jp");
+        secretstore::setAnswerLimit({});
+    }
+
+    // Opens the dialog and waits until the login is known (the check box may be off).
     MailSettingsDialog* openAndWait() {
         MailSettingsDialog* f = open();
         f->show();
@@ -206,9 +212,23 @@ protected:
 
     // The entry in the store itself, not this run's copy.
     static std::optional<QByteArray> stored(const QString& server, const QString& address) {
-        const secretstore::Entry e = secretstore::read(maillogin::keyFor(server, address));
-        if (e.status != secretstore::Status::Found) return std::nullopt;
-        return e.data;
+        std::optional<secretstore::Entry> answer;
+        QObject context;
+        secretstore::readLater(maillogin::keyFor(server, address), &context,
+                               [&](const secretstore::Entry& e) { answer = e; });
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }, 15000) ||
+            answer->status != secretstore::Status::Found)
+            return std::nullopt;
+        return answer->data;
+    }
+
+    static maillogin::Found find() {
+        std::optional<maillogin::Found> found;
+        QObject context;
+        maillogin::findLater("smtp.example.jp", "me@example.jp", &context,
+                             [&](const maillogin::Found& f) { found = f; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 15000));
+        return found.value_or(maillogin::Found{});
     }
 };
 
@@ -217,12 +237,15 @@ TEST_F(LoginStoreTest, KeptInTheStoreUnderServerAndAddressAndForgottenWhenUnchec
     const QString password = QStringLiteral("pa55-ワード");
     MailSettingsDialog* f = openAndWait();
     EXPECT_FALSE(control<QCheckBox>(f, "loginCheck")->isChecked());
-    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible()) << "the store answered";
+    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible());
     EXPECT_FALSE(control<DirectInputLineEdit>(f, "userBox")->isEnabled());
     typeLogin(f, "taro", password);
+    QTest::qWait(300);
+    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible()) << "the store answered";
     control<QPushButton>(f, "okButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dir.exists(maillogin::keptLoginsFile); }, 5000));
+    EXPECT_EQ(dir.read(maillogin::keptLoginsFile), "smtp smtp.example.jp me@example.jp\r\n");
+    EXPECT_TRUE(stored("smtp.example.jp", "me@example.jp"));
 
     // Blanks around the server or the address do not make it another login.
     appState().smtpServer = QStringLiteral(" smtp.example.jp ");
@@ -238,50 +261,111 @@ TEST_F(LoginStoreTest, KeptInTheStoreUnderServerAndAddressAndForgottenWhenUnchec
         << "another address, another login";
     control<QPushButton>(f, "cancelButton")->click();
 
+    // Nothing of the password in the program's folder.
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_FALSE(dir.read(name).contains("pa55")) << name.toStdString();
+
     appState().mailAddress = QStringLiteral("me@example.jp");
     f = openAndWait();
     control<QCheckBox>(f, "loginCheck")->click();
     control<QPushButton>(f, "okButton")->click();
+    EXPECT_FALSE(dir.exists(maillogin::keptLoginsFile)) << "no login kept, no file";
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return !stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
+}
 
-    // Nothing of the password in the program's folder.
-    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
-        QFile file(QDir(dir.path()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        EXPECT_FALSE(bytes.contains("pa55")) << name.toStdString();
+// The user cleared the keyring: the file still names the login, which reads as none.
+TEST_F(LoginStoreTest, AKeptLoginGoneFromTheStoreIsNoLogin) {
+    if (!keyring()) GTEST_SKIP() << "needs the test's own keyring";
+    maillogin::keep("smtp.example.jp", "me@example.jp", {"taro", "pw"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dir.exists(maillogin::keptLoginsFile); }, 5000));
+    secretstore::removeLater(maillogin::keyFor("smtp.example.jp", "me@example.jp"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !stored("smtp.example.jp", "me@example.jp").has_value(); }, 5000));
+    const maillogin::Found found = find();
+    EXPECT_FALSE(found.login);
+    EXPECT_FALSE(found.storeFailed);
+    MailSettingsDialog* f = openAndWait();
+    EXPECT_FALSE(control<QCheckBox>(f, "loginCheck")->isChecked());
+    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible());
+}
+
+// A keyring that is locked and answers nothing: the dialog asks it nothing while no login was
+// kept, and a login typed then is kept for this run with the note.
+TEST_F(LoginStoreTest, ASilentStoreIsNotAskedUnlessALoginIsWantedAndTheTypedOneStays) {
+    if (!keyring()) GTEST_SKIP() << "needs the test's own keyring";
+    const std::chrono::milliseconds limit{1000};
+    secretstore::setAnswerLimit(limit);
+    testkeyring::Silenced silenced;
+    ASSERT_TRUE(silenced.active());
+
+    // A question would come back failed once the limit is over, and show the note.
+    MailSettingsDialog* f = openAndWait();
+    QTest::qWait(int(limit.count()) + 500);
+    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible()) << "the store was asked";
+    EXPECT_FALSE(control<QCheckBox>(f, "loginCheck")->isChecked());
+    control<QPushButton>(f, "okButton")->click();
+    f = openAndWait();
+    QTest::qWait(int(limit.count()) + 500);
+    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible()) << "OK asked the store";
+
+    // Wanting a login asks the store whether it will keep one.
+    typeLogin(f, "hanako", "typed-while-silent");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(f, "storeNote")->isVisible(); },
+                                int(limit.count()) + 1000));
+    control<QPushButton>(f, "okButton")->click();
+    // Still on its way to the store, the login is shown on reopening; once the store has let the
+    // limit pass, the note says it lasts for this run.
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "on its way");
+        if (refused) QTest::qWait(int(limit.count()) + 500);
+        f = openAndWait();
+        EXPECT_TRUE(control<QCheckBox>(f, "loginCheck")->isChecked());
+        EXPECT_EQ(control<DirectInputLineEdit>(f, "userBox")->text(), "hanako");
+        EXPECT_EQ(control<DirectInputLineEdit>(f, "passwordBox")->text(), "typed-while-silent");
+        EXPECT_EQ(control<QLabel>(f, "storeNote")->isVisible(), refused);
+        control<QPushButton>(f, "cancelButton")->click();
+        const maillogin::Found found = find();
+        ASSERT_TRUE(found.login);
+        EXPECT_EQ(found.login->password, "typed-while-silent");
+        EXPECT_EQ(found.thisRunOnly, refused);
     }
+    EXPECT_FALSE(dir.exists(maillogin::keptLoginsFile));
 }
 
 TEST_F(LoginStoreTest, WithoutAStoreTheDialogSaysSoAndTheLoginLastsForThisRun) {
     if (keyring()) GTEST_SKIP() << "needs no store at all";
     MailSettingsDialog* f = openAndWait();
-    EXPECT_TRUE(control<QLabel>(f, "storeNote")->isVisible());
+    EXPECT_FALSE(control<QLabel>(f, "storeNote")->isVisible())
+        << "no login kept: no store was asked";
+    typeLogin(f, "hanako", "run-only");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(f, "storeNote")->isVisible(); }));
     EXPECT_EQ(control<QLabel>(f, "storeNote")->text(),
               QStringLiteral("鍵の保管庫がなく、今回だけ覚えます。"));
     EXPECT_LE(control<QLabel>(f, "storeNote")->sizeHint().width(),
               control<QLabel>(f, "storeNote")->width())
         << "one line";
-    typeLogin(f, "hanako", "run-only");
     control<QPushButton>(f, "okButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return find().thisRunOnly; })) << "the store refused it";
 
     f = openAndWait();
     EXPECT_TRUE(control<QCheckBox>(f, "loginCheck")->isChecked());
     EXPECT_EQ(control<DirectInputLineEdit>(f, "userBox")->text(), "hanako");
     EXPECT_EQ(control<DirectInputLineEdit>(f, "passwordBox")->text(), "run-only");
-    const maillogin::Found found = maillogin::find("smtp.example.jp", "me@example.jp");
+    EXPECT_TRUE(control<QLabel>(f, "storeNote")->isVisible());
+    const maillogin::Found found = find();
     ASSERT_TRUE(found.login);
     EXPECT_EQ(found.login->password, "run-only");
-    EXPECT_FALSE(found.storeAnswered);
+    EXPECT_TRUE(found.thisRunOnly);
+    EXPECT_FALSE(dir.exists(maillogin::keptLoginsFile));
     // Cancel keeps it; OK with the check box off drops it.
     control<QCheckBox>(f, "loginCheck")->click();
     control<QPushButton>(f, "cancelButton")->click();
-    EXPECT_TRUE(maillogin::find("smtp.example.jp", "me@example.jp").login);
+    EXPECT_TRUE(find().login);
     f = openAndWait();
     control<QCheckBox>(f, "loginCheck")->click();
     control<QPushButton>(f, "okButton")->click();
-    EXPECT_FALSE(maillogin::find("smtp.example.jp", "me@example.jp").login);
+    EXPECT_FALSE(find().login);
 }
 
 } // namespace

@@ -10,4 +10,14 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export KORINTO_TEST_SECRET_STORE=keyring
 exec dbus-run-session -- sh -c '
   printf %s test-keyring | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  # The daemon goes on starting after the command returns; a test that asked meanwhile would have
+  # the bus start a second, locked one in its place.
+  tries=0
+  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+      grep -q "boolean true"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || { echo "the test keyring did not come up" >&2; exit 1; }
+    sleep 0.1
+  done
   exec "$@"' sh "$@"
