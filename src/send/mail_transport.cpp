@@ -347,6 +347,8 @@ QStringList reasonLines(const SendOutcome& o) {
         return {QStringLiteral("あなたのメールアドレスを使えません")};
     case Unsendable::Nul:
         return {QStringLiteral("件名か本文に使えない文字 (NUL) があります")};
+    case Unsendable::Login:
+        return {QStringLiteral("鍵の保管庫が応答しません")};
     }
     if (o.accepted || o.failure == smtp::Failure::None) return {};
     QStringList lines{failureLine(o)};

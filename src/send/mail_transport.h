@@ -21,6 +21,7 @@ enum class Unsendable {
     Recipient, // a recipient's address
     Sender,    // the own address, or a line break in the name
     Nul,       // a NUL in the subject or the body
+    Login,     // a login was kept, but the secret store did not give it in time
 };
 
 // What came of a send: everything the lines shown for it are made from.

@@ -147,9 +147,11 @@ void SendWindow::lookUpLogin() {
         mail_.server, mail_.senderAddress.trimmed(), this, [this](const maillogin::Found& found) {
             if (stage_ != Stage::LookingUpLogin) return;
             // Sent without the login that was kept, it would only be refused.
-            if (found.storeFailed)
-                finishSend({false, QStringLiteral("鍵の保管庫が応答しません"), 0, {}});
-            else
+            if (found.storeFailed) {
+                mailtransport::SendOutcome outcome;
+                outcome.unsendable = mailtransport::Unsendable::Login;
+                finishSend(outcome);
+            } else
                 startSend(found.login);
         });
 }
