@@ -116,6 +116,7 @@ AddressBookWindow::AddressBookWindow(QWidget* placedOver)
     upButton = bookButton("upButton", QStringLiteral("↑上へ"), 4440, 1920, this);
     downButton = bookButton("downButton", QStringLiteral("↓下へ"), 4440, 2400, this);
     closeButton = bookButton("closeButton", QStringLiteral("閉じる"), 4440, 3480, this);
+    setCancelButton(closeButton);
     chooseButton = bookButton("chooseButton", QStringLiteral("選択"), 3240, 3480, this);
 
     entries_ = new AddressBookModel(this);

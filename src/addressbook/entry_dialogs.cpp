@@ -65,6 +65,7 @@ EntryDialog::EntryDialog(const QString& caption, QWidget* placedOver)
     okButton = entryButton("okButton", QStringLiteral("OK"), 465, 1440, this);
     okButton->setDefault(true);
     cancelButton = entryButton("cancelButton", QStringLiteral("キャンセル"), 1785, 1440, this);
+    setCancelButton(cancelButton);
 
     setTabOrder(nameBox, addressBox);
     setTabOrder(addressBox, okButton);

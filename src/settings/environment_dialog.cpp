@@ -165,6 +165,7 @@ EnvironmentDialog::EnvironmentDialog(QWidget* placedOver)
     okButton = make<QPushButton>(QStringLiteral("OK"), 5760, 3840, 1095, 375, this);
     okButton->setDefault(true);
     cancelButton = make<QPushButton>(QStringLiteral("キャンセル"), 7080, 3840, 1095, 375, this);
+    setCancelButton(cancelButton);
 
     QWidget* order[] = {noLimitOption,
                         customLimitOption,

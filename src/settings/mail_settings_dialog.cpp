@@ -77,6 +77,7 @@ MailSettingsDialog::MailSettingsDialog(QWidget* placedOver)
     okButton->setDefault(true);
     cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
     cancelButton->setGeometry(twips::rect(2520, buttonTop, 975, 375));
+    setCancelButton(cancelButton);
 
     setTabOrder(serverBox, addressBox);
     setTabOrder(addressBox, nameBox);

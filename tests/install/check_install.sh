@@ -24,4 +24,5 @@ fi
 grep -qxF "Exec=\"$prefix/korinto\"" "$prefix/korinto.desktop" || fail "Exec does not start the installed program"
 grep -qxF "Path=$prefix" "$prefix/korinto.desktop" || fail "Path is not the install folder"
 grep -qxF "Icon=$prefix/korinto-256.png" "$prefix/korinto.desktop" || fail "Icon is not the installed icon"
+grep -qx 'Keywords\[ja\]=メール;携帯;文字数;バイト;' "$prefix/korinto.desktop" || fail "the desktop entry lacks its keywords"
 echo "install layout: 1 passed, 0 failed"

@@ -140,7 +140,7 @@ TEST_F(EnvironmentDialogTest, LayoutAsDesigned) {
                      .toBool());
 }
 
-TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
+TEST_F(EnvironmentDialogTest, TabOrderAndEscape) {
     appState().logOutput = true;
     appState().carrier = Carrier::custom();
     EnvironmentDialog* f = open();
@@ -156,7 +156,7 @@ TEST_F(EnvironmentDialogTest, TabOrderAndNoEscape) {
         EXPECT_EQ(QApplication::focusWidget()->objectName(), expected);
     }
     QTest::keyClick(f, Qt::Key_Escape);
-    EXPECT_TRUE(f->isLoaded()) << "no button answers Escape";
+    EXPECT_FALSE(f->isLoaded()) << "Escape answers as キャンセル";
 }
 
 // Opened with options other than each group's first selected, the focus and every Tab land on

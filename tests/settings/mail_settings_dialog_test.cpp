@@ -139,7 +139,7 @@ TEST_F(MailDialogTest, FillsAndTabsThroughTheBoxesThenTheButtons) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
     QTest::keyClick(f, Qt::Key_Escape);
-    EXPECT_TRUE(f->isLoaded()) << "no button answers Escape";
+    EXPECT_FALSE(f->isLoaded()) << "Escape answers as キャンセル";
 }
 
 // From the menu, modal: what is typed is stored exactly, blanks and empty boxes included.
