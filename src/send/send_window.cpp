@@ -143,17 +143,17 @@ void SendWindow::lookUpLogin() {
     // Only now is the frame known, and with it the outer size the placement is made from.
     centreOverPlacedOver();
     // The store may wait for its unlock dialog, within its limit; abandon() ends that wait.
-    maillogin::findLater(
-        mail_.server, mail_.senderAddress.trimmed(), this, [this](const maillogin::Found& found) {
-            if (stage_ != Stage::LookingUpLogin) return;
-            // Sent without the login that was kept, it would only be refused.
-            if (found.storeFailed) {
-                mailtransport::SendOutcome outcome;
-                outcome.unsendable = mailtransport::Unsendable::Login;
-                finishSend(outcome);
-            } else
-                startSend(found.login);
-        });
+    maillogin::findLater(mail_.server, mail_.senderAddress.trimmed(), this,
+                         [this](const maillogin::Found& found) {
+                             if (stage_ != Stage::LookingUpLogin) return;
+                             // Sent without the login that was kept, it would only be refused.
+                             if (found.storeFailed) {
+                                 mailtransport::SendOutcome outcome;
+                                 outcome.unsendable = mailtransport::Unsendable::Login;
+                                 finishSend(outcome);
+                             } else
+                                 startSend(found.login);
+                         });
 }
 
 void SendWindow::startSend(std::optional<maillogin::Login> login) {

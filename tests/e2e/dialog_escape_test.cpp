@@ -128,8 +128,12 @@ TEST_P(DialogEscape, AnswersAsItsCancelButton) {
                   c.dialog, [&] { c.open(main); }, c.change),
               "closed");
     EXPECT_EQ(settings(appState()), before) << "a setting was stored";
-    EXPECT_FALSE(maillogin::find(appState().smtpServer, appState().mailAddress).login)
-        << "a login was kept";
+    std::optional<maillogin::Found> login;
+    QObject context;
+    maillogin::findLater(appState().smtpServer, appState().mailAddress, &context,
+                         [&](const maillogin::Found& found) { login = found; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return login.has_value(); }));
+    EXPECT_FALSE(login->login) << "a login was kept";
     EXPECT_EQ(control<BodyEdit>(main, "bodyBox")->text(), "") << "the key reached the main window";
     // An entry dialog's Escape ends that dialog only. The book, unchanged, is not rewritten.
     AddressBookWindow* window = loadedWindow<AddressBookWindow>();

@@ -284,7 +284,7 @@ TEST_F(SendWindowTest, ASilentStoreHoldsNoSendWithoutALoginAndFailsOneWithItsRea
     QPointer<SendWindow> w(sendWindows()[0]);
     ASSERT_TRUE(waitForSend(w, 5000));
     EXPECT_LT(sinceSend.elapsed(), 3000);
-    EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(), QStringLiteral("送信中・・・"));
+    EXPECT_EQ(control<QLabel>(w, "statusLabel")->text(), QStringLiteral("送信しました。"));
     EXPECT_EQ(peer->messages().size(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 3000));
 
