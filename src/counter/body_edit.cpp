@@ -54,6 +54,15 @@ void measure(QTextBlock& block, BodyCountTally* tally) {
     kept->set(editorCount(block.text()));
 }
 
+// The paragraph's text just before the position, which a typed character may join.
+QString textBefore(QTextDocument* document, int position) {
+    const int paragraphStart = document->findBlock(position).position();
+    QTextCursor range(document);
+    range.setPosition(qMax(paragraphStart, position - 64));
+    range.setPosition(position, QTextCursor::KeepAnchor);
+    return range.selectedText();
+}
+
 } // namespace
 
 BodyEdit::BodyEdit(QWidget* parent)
@@ -187,8 +196,9 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
         break;
     }
 
-    const TypedCharacters typed = typeCharacters(event->text(), measuredCount(), selectionCount(),
-                                                 *limit, rules_.countLineBreaks);
+    const TypedCharacters typed =
+        typeCharacters(event->text(), textBefore(document(), textCursor().selectionStart()),
+                       measuredCount(), selectionCount(), *limit, rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::keyPressEvent(event);
     ui::beep();
     if (typed.accepted.isEmpty()) {
@@ -207,9 +217,13 @@ void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!limit || isReadOnly() || event->commitString().isEmpty())
         return QPlainTextEdit::inputMethodEvent(event);
 
+    // The commit goes in where the replacement starts, counted from the cursor.
+    const QTextCursor cursor = textCursor();
+    const int insertion =
+        qBound(0, cursor.selectionStart() + event->replacementStart(), cursor.selectionStart());
     const TypedCharacters typed =
-        typeCharacters(event->commitString(), measuredCount(), replacedCount(*event), *limit,
-                       rules_.countLineBreaks);
+        typeCharacters(event->commitString(), textBefore(document(), insertion), measuredCount(),
+                       replacedCount(*event), *limit, rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::inputMethodEvent(event);
     ui::beep();
     // The event still goes through, with its preedit, so the composition on screen stays in step
