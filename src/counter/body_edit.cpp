@@ -3,6 +3,7 @@
 
 #include "counter/byte_count.h"
 #include "counter/keystroke_limit.h"
+#include "platform/codepage.h"
 #include "platform/ui_services.h"
 
 #include <QInputMethodEvent>
@@ -54,8 +55,14 @@ void measure(QTextBlock& block, BodyCountTally* tally) {
     kept->set(editorCount(block.text()));
 }
 
-// The paragraph's text just before the position, which a typed character may join.
+// The paragraph's text just before the position, which a typed character may join. A character
+// of code page 932 there is enough context, and costs no range of text to find: a character that
+// goes into one counts as no more than it would on its own.
 QString textBefore(QTextDocument* document, int position) {
+    if (position <= 0) return QString();
+    const QChar previous = document->characterAt(position - 1);
+    if (previous == QChar::ParagraphSeparator) return QString();
+    if (!previous.isSurrogate() && cp932::hasForm(previous.unicode())) return QString(previous);
     const int paragraphStart = document->findBlock(position).position();
     QTextCursor range(document);
     range.setPosition(qMax(paragraphStart, position - 64));

@@ -4,11 +4,12 @@
 
 #include <QStringView>
 
-// A user-perceived character (a grapheme cluster: 😀, 👨‍👩‍👧, 🇯🇵, ❤️, 𠮷, a letter with
-// a combining mark) counts as its code points' bytes in code page 932 when each of them has a form
-// there, and as one full-width character, two bytes, when any of them has none: a character of
-// code page 932 followed by a variation selector or a combining mark without a form counts two
-// bytes in all. A lone surrogate counts as the one "?" it is written as.
+// A user-perceived character (a grapheme cluster: an emoji, a sequence of emoji joined by zero
+// width joiners, a flag, a symbol with a variation selector, a kanji outside the code page, a
+// letter with a combining mark) counts as its code points' bytes in code page 932 when each of
+// them has a form there, and as one full-width character, two bytes, when any of them has none:
+// a character of code page 932 followed by a variation selector or a combining mark without a
+// form counts two bytes in all. A lone surrogate counts as the one "?" it is written as.
 
 // For text held with CR LF line breaks: with countLineBreaks false every CR LF pair is removed
 // first (one left-to-right pass), and a lone CR or LF counts one byte.
