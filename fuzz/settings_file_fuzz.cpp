@@ -24,9 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stored.value(&WindowItems::width).value_or(0),
         stored.value(&WindowItems::subject).value_or(QString())};
     const QByteArray written = settingsfile::content(state, window, kept);
-    // Every line reads back as it was written, the lines kept as bytes included.
+    // Every line reads back as it was written. A line kept as its bytes comes back as those bytes,
+    // which may read otherwise in a file whose encoding changed.
     const QStringList again = settingsfile::decodeLines(written, nullptr);
-    if (again != settingsfile::lines(state, window)) std::abort();
+    const QStringList expected = settingsfile::lines(state, window);
+    if (again.size() != expected.size()) std::abort();
+    for (qsizetype i = 0; i < again.size(); ++i)
+        if (again[i] != expected[i] && !kept.contains(expected[i])) std::abort();
+    if (settingsfile::content(state, window, kept) != written) std::abort();
     const settingsfile::Stored reread = settingsfile::parse(again);
     const auto maxCharacters = reread.value(&AppState::maxCharacters);
     if (!maxCharacters || !reread.value(&AppState::countLineBreaks) ||

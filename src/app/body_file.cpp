@@ -1,9 +1,7 @@
 // Reading and writing the body file's content.
 #include "app/body_file.h"
 
-#include "platform/codepage.h"
-
-#include <QStringDecoder>
+#include "platform/text_file.h"
 
 QString restoreBody(const QStringList& lines) {
     qsizetype first = 0;
@@ -18,16 +16,21 @@ QString restoreBody(const QStringList& lines) {
 }
 
 QString decodeBody(QByteArrayView bytes) {
-    QString text = cp932::decode(bytes);
-    if (!text.contains(QChar(0xFFFD))) return text;
+    using textfile::Encoding;
+    if (textfile::encodingOf(bytes) == Encoding::Utf8)
+        return textfile::decode(textfile::withoutPreamble(bytes), Encoding::Utf8);
+    bool valid = true;
+    QString text = textfile::decode(bytes, Encoding::CodePage932, &valid);
+    if (valid) return text;
     // A body written by an editor of this desktop is UTF-8.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString fromUtf8 = utf8.decode(bytes);
-    return utf8.hasError() ? text : fromUtf8;
+    QString fromUtf8 = textfile::decode(bytes, Encoding::Utf8, &valid);
+    return valid ? fromUtf8 : text;
 }
 
 QByteArray bodyFileContent(const QString& body) {
-    QByteArray bytes = cp932::encode(body);
+    const textfile::Encoding encoding = textfile::encodingFor(body);
+    QByteArray bytes = textfile::preamble(encoding).toByteArray();
+    bytes.append(textfile::encode(body, encoding));
     bytes.append("\r\n");
     return bytes;
 }

@@ -1,4 +1,5 @@
-// The body file: the unsent body and one CR LF, in code page 932.
+// The body file: the unsent body and one CR LF, in code page 932 or, when the body holds a
+// character code page 932 cannot write, in UTF-8 after a byte-order mark.
 #pragma once
 
 #include <QByteArray>
@@ -10,8 +11,8 @@
 // joined with CR LF.
 QString restoreBody(const QStringList& lines);
 
-// The file's text: code page 932, or UTF-8 when the bytes are not valid code page 932 but are
-// valid UTF-8.
+// The file's text: UTF-8 when it starts with the byte-order mark (the mark is dropped), otherwise
+// code page 932, or UTF-8 when the bytes are not valid code page 932 but are valid UTF-8.
 QString decodeBody(QByteArrayView bytes);
 
 // The file's bytes for a body held with CR LF line breaks.

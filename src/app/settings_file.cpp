@@ -2,7 +2,6 @@
 #include "app/settings_file.h"
 
 #include "app/saving.h"
-#include "platform/codepage.h"
 #include "platform/conversions.h"
 #include "platform/text_file.h"
 
@@ -178,23 +177,33 @@ QStringList lines(const AppState& state, const WindowItems& window) {
 
 QByteArray content(const AppState& state, const WindowItems& window,
                    const QHash<QString, QByteArray>& keptBytes) {
-    if (keptBytes.isEmpty()) return textfile::encodeLines(lines(state, window));
-    QByteArray out;
-    for (const QString& line : lines(state, window)) {
+    const QStringList written = lines(state, window);
+    // A kept line goes back as its own bytes, whatever the rest of the file is written in: they
+    // are the user's, and the encoding is chosen for the text the program writes.
+    using textfile::Encoding;
+    Encoding encoding = Encoding::CodePage932;
+    for (const QString& line : written)
+        if (!keptBytes.contains(line) && textfile::encodingFor(line) == Encoding::Utf8)
+            encoding = Encoding::Utf8;
+    QByteArray out = textfile::preamble(encoding).toByteArray();
+    for (const QString& line : written) {
         const auto kept = keptBytes.constFind(line);
-        out.append(kept != keptBytes.cend() ? *kept : cp932::encode(line));
+        out.append(kept != keptBytes.cend() ? *kept : textfile::encode(line, encoding));
         out.append("\r\n");
     }
     return out;
 }
 
-QStringList decodeLines(QByteArrayView bytes, QHash<QString, QByteArray>* keptBytes) {
-    // No byte of a double-byte character is a CR or an LF, so the bytes split into lines exactly
-    // as their text does.
+QStringList decodeLines(QByteArrayView fileBytes, QHash<QString, QByteArray>* keptBytes) {
+    // No byte of a double-byte character is a CR or an LF, in either encoding, so the bytes split
+    // into lines exactly as their text does.
+    const textfile::Encoding encoding = textfile::encodingOf(fileBytes);
+    const QByteArrayView bytes = textfile::withoutPreamble(fileBytes);
     QStringList out;
     const auto addLine = [&](QByteArrayView line) {
-        QString text = cp932::decode(line);
-        if (keptBytes && text.contains(QChar(0xFFFD))) keptBytes->insert(text, line.toByteArray());
+        bool valid = true;
+        QString text = textfile::decode(line, encoding, &valid);
+        if (keptBytes && !valid) keptBytes->insert(text, line.toByteArray());
         out.append(std::move(text));
     };
     qsizetype start = 0;

@@ -45,8 +45,8 @@ public:
     // start-up value.
     template <typename Owner, typename T> std::optional<T> value(T Owner::*field) const;
 
-    // The file's own bytes of each line that is not valid code page 932, by the text it reads as:
-    // a value left as it was is written back byte for byte.
+    // The file's own bytes of each line that does not decode in the file's encoding, by the text
+    // it reads as: a value left as it was is written back byte for byte.
     QHash<QString, QByteArray> keptBytes;
 
 private:
@@ -70,8 +70,9 @@ QStringList logSection();
 // CR LF first, so the section starts on a line of its own.
 QByteArray upgradeAppendix(const QByteArray& existing);
 
-// The 36 lines, and the file's bytes in code page 932 with CR LF. A line that reads as one of the
-// kept lines is written as that line's own bytes.
+// The 36 lines, and the file's bytes with CR LF: code page 932, or UTF-8 after a byte-order mark
+// when a line needs it. A line that reads as one of the kept lines is written as that line's own
+// bytes.
 QStringList lines(const AppState& state, const WindowItems& window);
 QByteArray content(const AppState& state, const WindowItems& window,
                    const QHash<QString, QByteArray>& keptBytes = {});
@@ -87,9 +88,9 @@ int windowStateOf(std::optional<std::int16_t> stored);
 // available size, so the window always shows whole on a screen (both in twips).
 std::int32_t boundSize(std::int32_t stored, std::int32_t minimum, std::int32_t available);
 
-// The file's lines, each decoded on its own, with the bytes of those that are not valid code page
-// 932 kept by their text.
-QStringList decodeLines(QByteArrayView bytes, QHash<QString, QByteArray>* keptBytes);
+// The file's lines, each decoded on its own (UTF-8 after a byte-order mark, code page 932
+// otherwise), with the bytes of those that do not decode kept by their text.
+QStringList decodeLines(QByteArrayView fileBytes, QHash<QString, QByteArray>* keptBytes);
 
 // Moves an edge that lies before the screen or past it back to 0; each edge on its own, and an
 // edge exactly at the screen's size stays.

@@ -4,6 +4,7 @@
 #include "counter/byte_count.h"
 #include "counter/keystroke_limit.h"
 #include "platform/accessible_names.h"
+#include "platform/codepage.h"
 #include "platform/ui_services.h"
 
 #include <QInputMethodEvent>
@@ -53,6 +54,21 @@ void measure(QTextBlock& block, BodyCountTally* tally) {
         block.setUserData(kept); // the paragraph owns it
     }
     kept->set(editorCount(block.text()));
+}
+
+// The paragraph's text just before the position, which a typed character may join. A character
+// of code page 932 there is enough context, and costs no range of text to find: a character that
+// goes into one counts as no more than it would on its own.
+QString textBefore(QTextDocument* document, int position) {
+    if (position <= 0) return QString();
+    const QChar previous = document->characterAt(position - 1);
+    if (previous == QChar::ParagraphSeparator) return QString();
+    if (!previous.isSurrogate() && cp932::hasForm(previous.unicode())) return QString(previous);
+    const int paragraphStart = document->findBlock(position).position();
+    QTextCursor range(document);
+    range.setPosition(qMax(paragraphStart, position - 64));
+    range.setPosition(position, QTextCursor::KeepAnchor);
+    return range.selectedText();
 }
 
 } // namespace
@@ -194,8 +210,9 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
         break;
     }
 
-    const TypedCharacters typed = typeCharacters(event->text(), measuredCount(), selectionCount(),
-                                                 *limit, rules_.countLineBreaks);
+    const TypedCharacters typed =
+        typeCharacters(event->text(), textBefore(document(), textCursor().selectionStart()),
+                       measuredCount(), selectionCount(), *limit, rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::keyPressEvent(event);
     refuse();
     if (typed.accepted.isEmpty()) {
@@ -214,9 +231,13 @@ void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!limit || isReadOnly() || event->commitString().isEmpty())
         return QPlainTextEdit::inputMethodEvent(event);
 
+    // The commit goes in where the replacement starts, counted from the cursor.
+    const QTextCursor cursor = textCursor();
+    const int insertion =
+        qBound(0, cursor.selectionStart() + event->replacementStart(), cursor.selectionStart());
     const TypedCharacters typed =
-        typeCharacters(event->commitString(), measuredCount(), replacedCount(*event), *limit,
-                       rules_.countLineBreaks);
+        typeCharacters(event->commitString(), textBefore(document(), insertion), measuredCount(),
+                       replacedCount(*event), *limit, rules_.countLineBreaks);
     if (!typed.refusedAny) return QPlainTextEdit::inputMethodEvent(event);
     refuse();
     // The event still goes through, with its preedit, so the composition on screen stays in step

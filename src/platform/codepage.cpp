@@ -50,16 +50,19 @@ qsizetype unitsAt(QStringView text, qsizetype i) {
     return 1;
 }
 
-// Byte lengths of the Basic Multilingual Plane, each asked of the converter the first time a text
-// uses it; 0 means "not yet known". A Japanese text uses a few hundred code points, scattered
-// over dozens of blocks of 256.
-std::array<std::uint8_t, 0x10000>& lengthTable() {
+// What the converter makes of each code point of the Basic Multilingual Plane, asked the first
+// time a text uses it: 0 means "not yet known", 1 and 2 the bytes of its form, noForm the one "?"
+// written in its place. A Japanese text uses a few hundred code points, scattered over dozens of
+// blocks of 256.
+constexpr std::uint8_t noForm = 3;
+
+std::array<std::uint8_t, 0x10000>& formTable() {
     static std::array<std::uint8_t, 0x10000> table{};
     return table;
 }
 
-int measureWithIconv(char16_t unit) {
-    if (isHigh(unit) || isLow(unit)) return 1; // a lone surrogate is written as "?"
+std::uint8_t measureWithIconv(char16_t unit) {
+    if (isHigh(unit) || isLow(unit)) return noForm; // a lone surrogate is written as "?"
     Converter& c = toCp932();
     if (!c.ok()) return unit < 0x80 ? 1 : 2;
     c.reset();
@@ -69,16 +72,20 @@ int measureWithIconv(char16_t unit) {
     size_t inLeft = sizeof(in);
     char* outPtr = out;
     size_t outLeft = sizeof(out);
-    if (iconv(c.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return 1;
-    const int n = static_cast<int>(sizeof(out) - outLeft);
-    return n == 2 ? 2 : 1;
+    if (iconv(c.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+        return noForm;
+    return sizeof(out) - outLeft == 2 ? 2 : 1;
+}
+
+inline std::uint8_t bmpForm(char16_t u) {
+    if (u < 0x80) return 1;
+    std::uint8_t& form = formTable()[u];
+    if (!form) form = measureWithIconv(u);
+    return form;
 }
 
 inline int bmpLength(char16_t u) {
-    if (u < 0x80) return 1;
-    std::uint8_t& length = lengthTable()[u];
-    if (!length) length = static_cast<std::uint8_t>(measureWithIconv(u));
-    return length;
+    return bmpForm(u) == 2 ? 2 : 1;
 }
 
 } // namespace
@@ -86,6 +93,10 @@ inline int bmpLength(char16_t u) {
 int codePointLength(char32_t codePoint) {
     if (codePoint > 0xFFFF) return 1; // nothing outside the BMP exists in code page 932
     return bmpLength(static_cast<char16_t>(codePoint));
+}
+
+bool hasForm(char32_t codePoint) {
+    return codePoint <= 0xFFFF && bmpForm(static_cast<char16_t>(codePoint)) != noForm;
 }
 
 qsizetype byteLength(QStringView text) {

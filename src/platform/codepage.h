@@ -20,4 +20,8 @@ qsizetype byteLength(QStringView text);
 // Bytes one code point takes (1 or 2); a code point without a code page 932 form takes 1.
 int codePointLength(char32_t codePoint);
 
+// Whether code page 932 can write the code point. Nothing outside the Basic Multilingual Plane
+// can, nor a surrogate.
+bool hasForm(char32_t codePoint);
+
 } // namespace cp932

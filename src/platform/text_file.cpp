@@ -1,12 +1,61 @@
-// Reading, replacing and appending the program's code page 932 text files.
+// Reading, replacing and appending the program's text files, and the choice of their encoding.
 #include "platform/text_file.h"
 
 #include "platform/codepage.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace textfile {
+namespace {
+
+constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
+
+} // namespace
+
+Encoding encodingFor(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return Encoding::Utf8; // nothing outside the Basic Multilingual Plane has a form
+        if (!QChar::isSurrogate(u) && !cp932::hasForm(u)) return Encoding::Utf8;
+    }
+    return Encoding::CodePage932;
+}
+
+QByteArrayView preamble(Encoding encoding) {
+    return encoding == Encoding::Utf8 ? utf8Mark : QByteArrayView();
+}
+
+Encoding encodingOf(QByteArrayView fileBytes) {
+    return fileBytes.startsWith(utf8Mark) ? Encoding::Utf8 : Encoding::CodePage932;
+}
+
+QByteArrayView withoutPreamble(QByteArrayView fileBytes) {
+    return fileBytes.sliced(preamble(encodingOf(fileBytes)).size());
+}
+
+QByteArray encode(QStringView text, Encoding encoding) {
+    // Qt writes a lone surrogate as "?" too.
+    return encoding == Encoding::Utf8 ? text.toUtf8() : cp932::encode(text);
+}
+
+QString decode(QByteArrayView bytes, Encoding encoding, bool* valid) {
+    if (encoding == Encoding::CodePage932) {
+        QString text = cp932::decode(bytes);
+        // No code page 932 character reads as U+FFFD.
+        if (valid) *valid = !text.contains(QChar(0xFFFD));
+        return text;
+    }
+    // The caller has taken the mark off: a U+FEFF that follows it is text.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (valid) *valid = !utf8.hasError();
+    return text;
+}
 
 QStringList splitLines(const QString& text) {
     QStringList lines;

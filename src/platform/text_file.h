@@ -1,12 +1,39 @@
-// The program's text files: code page 932, CR LF line ends, replaced atomically or appended to.
+// The program's text files: code page 932 or marked UTF-8, CR LF line ends, replaced atomically
+// or appended to.
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 namespace textfile {
+
+// The program's own files are code page 932, as they have always been; one that must keep a
+// character code page 932 cannot write is UTF-8 after a byte-order mark instead.
+enum class Encoding { CodePage932, Utf8 };
+
+// The encoding that keeps every character of text: UTF-8 when one of them has no code page 932
+// form. A lone surrogate, which neither can write, asks for nothing.
+Encoding encodingFor(QStringView text);
+
+// The bytes a file in the encoding starts with: the byte-order mark for UTF-8, none otherwise.
+QByteArrayView preamble(Encoding encoding);
+
+// The encoding of a file's bytes by their start: UTF-8 when they start with the byte-order mark.
+Encoding encodingOf(QByteArrayView fileBytes);
+
+// The file's bytes after its preamble.
+QByteArrayView withoutPreamble(QByteArrayView fileBytes);
+
+// Text in the encoding, without the preamble; what cannot be written becomes "?".
+QByteArray encode(QStringView text, Encoding encoding);
+
+// Bytes in the encoding, without the preamble. What does not decode becomes U+FFFD and the rest
+// reads; valid, when given, tells whether everything decoded.
+QString decode(QByteArrayView bytes, Encoding encoding, bool* valid = nullptr);
 
 // Splits decoded text into lines: CR LF, a lone LF and a lone CR each end a line (files edited on
 // this desktop end their lines with LF), and the end of the text ends a last line that has none.

@@ -50,9 +50,30 @@ TEST(BodyFile, AFileThatIsNotCodePage932ButIsUtf8ReadsAsUtf8) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(decodeBody(c.bytes), c.text) << c.name;
-    // Saved again in code page 932: every character that has a form there is kept.
+    // Saved again, marked UTF-8 keeps the emoji.
     EXPECT_EQ(bodyFileContent(restoreBody(textfile::splitLines(decodeBody(cases[1].bytes)))),
-              sjis(QStringLiteral("本文です\r\n二行目?\r\n")));
+              "\xEF\xBB\xBF" + QStringLiteral("本文です\r\n二行目😀\r\n").toUtf8());
+}
+
+TEST(BodyFile, ABodyCodePage932CannotWriteIsMarkedUtf8AndReadsBackWhole) {
+    const QString bodies[] = {
+        QStringLiteral("😀"),
+        QStringLiteral("家族👨‍👩‍👧\r\n旗🇯🇵 ❤️\r\n\r\n𠮷野家〜①ｱ"),
+        QStringLiteral("e\u0301"),
+        QStringLiteral("\uFEFFstarts with a no-break space of zero width"),
+        QStringLiteral("\uFFFD"),
+    };
+    for (const QString& body : bodies) {
+        const QByteArray file = bodyFileContent(body);
+        EXPECT_EQ(file, "\xEF\xBB\xBF" + body.toUtf8() + "\r\n") << body.toStdString();
+        EXPECT_EQ(restoreBody(textfile::splitLines(decodeBody(file))), body) << body.toStdString();
+    }
+    // Marked by hand: the mark decides, whatever the bytes would read as in code page 932, and
+    // a damaged sequence reads as U+FFFD while the rest reads.
+    EXPECT_EQ(decodeBody("\xEF\xBB\xBF\xC3\xA9"), QStringLiteral("é"));
+    EXPECT_EQ(decodeBody("\xEF\xBB\xBF"
+                         "a\xFF\xE3\x81\x82\r\n"),
+              QStringLiteral("a\uFFFDあ\r\n"));
 }
 
 TEST(BodyFile, ALongBodyRestoresWhole) {

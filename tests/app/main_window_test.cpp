@@ -580,6 +580,67 @@ TEST_F(MainWindowSettingsTest, HandEditedFilesReadAndAreWrittenBackWithoutLoss) 
     }
 }
 
+TEST_F(MainWindowSettingsTest, CharactersWithoutACodePageFormSurviveARestart) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    const struct {
+        const char* name;
+        QString subject;
+        QString body;
+        bool marked;
+        const char* count; // line breaks counted
+    } cases[] = {
+        {"code page 932 only", QStringLiteral("件名①ｱ"), QStringLiteral("本文①\r\nｱ"), false, "9"},
+        {"emoji, a sequence, a flag, 𠮷", QStringLiteral("会議😀"),
+         QStringLiteral("家族👨‍👩‍👧\r\n🇯🇵❤️𠮷"), true, "14"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni();
+        QFile::remove(dir.file("korinto.dat"));
+        MainWindow* f = start();
+        control<QLineEdit>(f, "subjectBox")->setText(c.subject);
+        control<BodyEdit>(f, "bodyBox")->setText(c.body);
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QByteArray body = dir.read("korinto.dat");
+        const QByteArray ini = dir.read("korinto.ini");
+        if (c.marked) {
+            EXPECT_EQ(body, mark + (c.body + "\r\n").toUtf8());
+            EXPECT_TRUE(ini.startsWith(mark + "Korinto ver 3.1\r\n"));
+        } else {
+            EXPECT_EQ(body, sjis(c.body + "\r\n"));
+            EXPECT_EQ(ini, textfile::encodeLines(iniLinesWith({{26, c.subject}})));
+        }
+
+        f = start();
+        EXPECT_EQ(control<QLineEdit>(f, "subjectBox")->text(), c.subject);
+        EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->text(), c.body);
+        EXPECT_EQ(control<FigureBox>(f, "byteCounter")->text(), c.count);
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dir.read("korinto.dat"), body) << "the second run changed the body file";
+        EXPECT_EQ(dir.read("korinto.ini"), ini) << "the second run changed the settings file";
+    }
+}
+
+TEST_F(MainWindowSettingsTest, FilesMarkedUtf8ByHandRead) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    QByteArray ini = mark;
+    for (const QString& line : iniLinesWith({{24, QStringLiteral("山田 花子")}, {26, "subject"}}))
+        ini += line.toUtf8() + "\n";
+    dir.write("korinto.ini", ini);
+    dir.write("korinto.dat", mark + QStringLiteral("\n\n手書き\n二行目〜😀\n").toUtf8());
+    MainWindow* f = start();
+    EXPECT_EQ(appState().senderName, QStringLiteral("山田 花子"));
+    EXPECT_EQ(appState().smtpServer, "smtp.example.jp");
+    EXPECT_EQ(control<QLineEdit>(f, "subjectBox")->text(), "subject");
+    EXPECT_EQ(control<BodyEdit>(f, "bodyBox")->text(), QStringLiteral("手書き\r\n二行目〜😀"));
+    f->close();
+    // Written back by the program's own rule: code page 932 for text it can hold.
+    EXPECT_EQ(dir.read("korinto.ini"), textfile::encodeLines(iniLinesWith(
+                                           {{24, QStringLiteral("山田 花子")}, {26, "subject"}})));
+}
+
 TEST_F(MainWindowSettingsTest, AFailedSettingsSaveKeepsTheOldFileWhole) {
     writeIni();
     const QByteArray old = dir.read("korinto.ini");

@@ -123,6 +123,87 @@ TEST(SettingsFile, EveryValueSurvivesTheRoundTrip) {
     EXPECT_EQ(content(read, window), writtenBytes);
 }
 
+TEST(SettingsFile, AValueCodePage932CannotWriteMakesTheWholeFileMarkedUtf8) {
+    const AppState s = startUpState();
+    const QByteArray plain = content(s, WindowItems{0, 300, 450, 4500, 6600, QString()});
+    const struct {
+        const char* name;
+        QString subject;
+        QString server;
+    } cases[] = {
+        {"emoji in the subject", QStringLiteral("会議😀 ❤️"), QString()},
+        {"zwj sequence and flag", QStringLiteral("👨‍👩‍👧🇯🇵"), QString()},
+        {"kanji outside the code page in a hand-typed server", QString(),
+         QStringLiteral("𠮷.example.jp")},
+    };
+    for (const auto& c : cases) {
+        AppState state = s;
+        state.smtpServer = c.server;
+        const WindowItems window{0, 300, 450, 4500, 6600, c.subject};
+        const QByteArray file = content(state, window);
+        ASSERT_TRUE(file.startsWith("\xEF\xBB\xBF")) << c.name;
+        EXPECT_EQ(file.mid(3), lines(state, window).join("\r\n").toUtf8() + "\r\n") << c.name;
+        QHash<QString, QByteArray> kept;
+        EXPECT_EQ(decodeLines(file, &kept), lines(state, window)) << c.name;
+        EXPECT_TRUE(kept.isEmpty()) << c.name;
+    }
+    // A subject code page 932 can write keeps the file as it has always been.
+    EXPECT_FALSE(plain.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(content(s, WindowItems{0, 300, 450, 4500, 6600, QStringLiteral("件名〜①ｱ")})
+                     .startsWith("\xEF\xBB\xBF"));
+}
+
+TEST(SettingsFile, LinesThatDoNotDecodeKeepTheirBytesInEitherEncoding) {
+    const AppState s = startUpState();
+    // A name saved by an editor in the other encoding: UTF-8 bytes in a code page 932 file
+    // (its last byte, 0x82, starts a code page 932 character that never comes), code page 932
+    // bytes in a UTF-8 one.
+    const QByteArray utf8Name = QStringLiteral("山あ").toUtf8();
+    const QByteArray cp932Name = cp932::encode(u"山田");
+    QStringList sample = lines(s, WindowItems{0, 300, 450, 4500, 6600, QString()});
+    const auto fileWith = [&](const QByteArray& start, const QByteArray& name,
+                              const QString& subject) {
+        QByteArray file = start;
+        for (int i = 0; i < lineCount; ++i) {
+            file += i == 23 ? name
+                            : textfile::encode(i == 25 ? subject : sample[i],
+                                               start.isEmpty() ? textfile::Encoding::CodePage932
+                                                               : textfile::Encoding::Utf8);
+            file += "\r\n";
+        }
+        return file;
+    };
+    const QString emoji = QStringLiteral("😀");
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString subject; // written back
+        QByteArray rewritten;
+    } cases[] = {
+        {"code page 932 file stays", fileWith("", utf8Name, ""), "", fileWith("", utf8Name, "")},
+        {"utf8 file stays", fileWith("\xEF\xBB\xBF", cp932Name, emoji), emoji,
+         fileWith("\xEF\xBB\xBF", cp932Name, emoji)},
+        {"code page 932 file becomes utf8", fileWith("", utf8Name, ""), emoji,
+         fileWith("\xEF\xBB\xBF", utf8Name, emoji)},
+        {"utf8 file becomes code page 932", fileWith("\xEF\xBB\xBF", cp932Name, emoji), "",
+         fileWith("", cp932Name, "")},
+    };
+    for (const auto& c : cases) {
+        QHash<QString, QByteArray> kept;
+        AppState state = s;
+        applyTo(state, parse(decodeLines(c.file, &kept)));
+        EXPECT_EQ(kept.size(), 1) << c.name;
+        EXPECT_TRUE(state.senderName.contains(QChar(0xFFFD))) << c.name;
+        EXPECT_EQ(content(state, WindowItems{0, 300, 450, 4500, 6600, c.subject}, kept),
+                  c.rewritten)
+            << c.name;
+    }
+    // Once the file is UTF-8, a name that was UTF-8 all along reads as it was typed.
+    AppState state = s;
+    applyTo(state, parse(decodeLines(fileWith("\xEF\xBB\xBF", utf8Name, emoji), nullptr)));
+    EXPECT_EQ(state.senderName, QStringLiteral("山あ"));
+}
+
 TEST(SettingsFile, ReadsByPositionAndForgivesWhatDoesNotConvert) {
     const struct {
         const char* name;

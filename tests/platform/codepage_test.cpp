@@ -46,6 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"no_form_mid_text", u"\u00E9x", "3f78"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HasForm, WhatTheConverterCanWrite) {
+    for (const char32_t yes : {char32_t(u'a'), char32_t(0x3042), char32_t(0x301C), char32_t(0xFF71),
+                               char32_t(0x9AD9), char32_t(0x2460)})
+        EXPECT_TRUE(cp932::hasForm(yes)) << std::hex << unsigned(yes);
+    for (const char32_t no :
+         {char32_t(0x1F600), char32_t(0x20BB7), char32_t(0x00E9), char32_t(0xFE0F),
+          char32_t(0x200D), char32_t(0xFFFD), char32_t(0xD83D), char32_t(0xDE00)})
+        EXPECT_FALSE(cp932::hasForm(no)) << std::hex << unsigned(no);
+}
+
 TEST(Decode, BadBytesBecomeOneReplacementEachAndTheRestReads) {
     // 0x81 followed by CR cannot be a character; 0xFF is no lead byte; a lead byte at the end
     // has no trail byte.

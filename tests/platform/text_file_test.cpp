@@ -39,6 +39,40 @@ TEST(TextFile, ReadsCodePage932LinesAndWritesCrLf) {
     EXPECT_EQ(textfile::readLines(dir.file("missing.txt")), std::nullopt);
 }
 
+TEST(TextFile, UsesUtf8OnlyForTextCodePage932CannotWrite) {
+    using textfile::Encoding;
+    const struct {
+        const char16_t* text;
+        Encoding encoding;
+    } cases[] = {
+        {u"", Encoding::CodePage932},        {u"件名〜①ｱ髙", Encoding::CodePage932},
+        {u"a\xD800", Encoding::CodePage932}, {u"\U0001F600", Encoding::Utf8},
+        {u"\U00020BB7", Encoding::Utf8},     {u"caf\u00E9", Encoding::Utf8},
+        {u"\u2764\uFE0F", Encoding::Utf8},   {u"\uFFFD", Encoding::Utf8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textfile::encodingFor(QString::fromUtf16(c.text)), c.encoding)
+            << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(textfile::preamble(Encoding::Utf8), QByteArrayView("\xEF\xBB\xBF"));
+    EXPECT_TRUE(textfile::preamble(Encoding::CodePage932).isEmpty());
+    EXPECT_EQ(textfile::encodingOf("\xEF\xBB\xBF"
+                                   "abc"),
+              Encoding::Utf8);
+    EXPECT_EQ(textfile::encodingOf("\xEF\xBB"), Encoding::CodePage932);
+    EXPECT_EQ(textfile::withoutPreamble("\xEF\xBB\xBF"
+                                        "abc"),
+              QByteArrayView("abc"));
+    bool valid = true;
+    EXPECT_EQ(textfile::decode("a\xFF"
+                               "b",
+                               Encoding::Utf8, &valid),
+              QStringLiteral("a\uFFFDb"));
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(textfile::decode("\xEF\xBB\xBF", Encoding::Utf8, &valid), QStringLiteral("\uFEFF"))
+        << "a mark after the one taken off is text";
+    EXPECT_TRUE(valid);
+}
+
 TEST(TextFile, AppendCreatesThenExtends) {
     TempAppDir dir;
     const QString path = dir.file("log.txt");
