@@ -3,7 +3,7 @@
 
 #include "counter/byte_count.h"
 #include "counter/keystroke_limit.h"
-#include "platform/accessible_names.h"
+#include "platform/spoken_notice.h"
 #include "platform/codepage.h"
 #include "platform/ui_services.h"
 

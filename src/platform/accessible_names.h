@@ -1,9 +1,7 @@
-// Accessible names for a window's controls, so screen readers can find and read them, and notices
-// that screen readers speak.
+// Accessible names for a window's controls, so screen readers can find and read them.
 #pragma once
 
-#include <QTimer>
-#include <QWidget>
+class QWidget;
 
 namespace accessiblenames {
 
@@ -14,19 +12,3 @@ namespace accessiblenames {
 void nameControls(QWidget* root);
 
 } // namespace accessiblenames
-
-// A notice that screen readers speak at once, whatever has the focus, while nothing changes on the
-// screen: a notification that takes no room and shows for a moment. A notice given again while it
-// still shows is not spoken again, so a held key does not repeat it.
-class SpokenNotice : public QWidget {
-    Q_OBJECT
-public:
-    SpokenNotice(const QString& text, QWidget* parent);
-
-    // Speaks the text, unless it was given less than two seconds ago; the quiet time starts
-    // again from this call.
-    void give();
-
-private:
-    QTimer quiet_;
-};

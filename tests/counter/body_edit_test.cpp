@@ -4,7 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "platform/accessible_names.h"
+#include "platform/spoken_notice.h"
 #include "platform/figure_box.h"
 #include "support/test_support.h"
 
