@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
+#include <unistd.h>
 
 namespace commandline {
 namespace {
@@ -20,8 +22,40 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// The executable's path as the system spells it: Qt gives no path at all for a name that is not
+// UTF-8.
+QByteArray executableBytes() {
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size())
+        return QFile::encodeName(QCoreApplication::applicationFilePath());
+    target.truncate(n);
+    return target;
+}
+
+// A name for the user to recognise: bytes that are not UTF-8 show as U+FFFD, control characters
+// by their code.
+QString shownName(const QByteArray& fileName) {
+    QString shown;
+    for (const QChar c : QString::fromUtf8(fileName)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 int installDesktopEntry(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QByteArray programBytes = executableBytes();
+    if (!desktopentry::canCarry(programBytes)) {
+        print(stderr,
+              QStringLiteral("korinto: フォルダーの名前に UTF-8 でない文字か制御文字があり、"
+                             "メニューの項目に書けません: ") +
+                  shownName(programBytes) + u'\n');
+        return 1;
+    }
     const QString folder = QCoreApplication::applicationDirPath();
     const QString program = QCoreApplication::applicationFilePath();
     const QString icon = QFileInfo::exists(folder + QStringLiteral("/korinto-256.png"))

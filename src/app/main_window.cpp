@@ -63,6 +63,17 @@ void describeCount(BodyEdit* body, const AppState& s) {
               : QStringLiteral("%1バイト、文字数制限なし").arg(count));
 }
 
+// The part of each screen that panels leave free, in twips.
+QList<QRect> availableScreens() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        areas.append(QRect(twips::fromPixels(area.x()), twips::fromPixels(area.y()),
+                           twips::fromPixels(area.width()), twips::fromPixels(area.height())));
+    }
+    return areas;
+}
+
 } // namespace
 
 MainWindow::MainWindow() {
@@ -333,13 +344,6 @@ void MainWindow::readSettings() {
     const auto storedHeight = stored->value(&WindowItems::height);
     const auto storedWidth = stored->value(&WindowItems::width);
     const auto subject = stored->value(&WindowItems::subject);
-    // Position and size first, so they become the normal placement; the state follows.
-    const int top =
-        settingsfile::clampEdge(storedTop.value_or(outerframe::top(*this)), twips::screenHeight());
-    const int left =
-        settingsfile::clampEdge(storedLeft.value_or(outerframe::left(*this)), twips::screenWidth());
-    if (storedTop || storedLeft || top != outerframe::top(*this) || left != outerframe::left(*this))
-        outerframe::move(*this, left, top);
     // A hand-edited size still gives a window that fits on the desktop and can be seen.
     const QSize available = QGuiApplication::primaryScreen()->availableVirtualSize();
     const int height =
@@ -347,14 +351,23 @@ void MainWindow::readSettings() {
                                 twips::fromPixels(available.height()));
     const int width = settingsfile::boundSize(storedWidth.value_or(outerframe::width(*this)),
                                               minWidthTwips, twips::fromPixels(available.width()));
-    if (storedHeight || storedWidth) {
-        outerframe::setHeight(*this, height);
-        outerframe::setWidth(*this, width);
-        outerSizeDue_ = QSize(width, height);
+    // A monitor since unplugged, or a hand-edited position, must not hide the window.
+    const settingsfile::Placement placed =
+        settingsfile::placeOnScreens({storedTop.value_or(outerframe::top(*this)),
+                                      storedLeft.value_or(outerframe::left(*this)), height, width},
+                                     availableScreens());
+    // Position and size first, so they become the normal placement; the state follows.
+    if (storedTop || storedLeft || placed.top != outerframe::top(*this) ||
+        placed.left != outerframe::left(*this))
+        outerframe::move(*this, placed.left, placed.top);
+    if (storedHeight || storedWidth || placed.height != height || placed.width != width) {
+        outerframe::setHeight(*this, placed.height);
+        outerframe::setWidth(*this, placed.width);
+        outerSizeDue_ = QSize(placed.width, placed.height);
     }
     const int state = settingsfile::windowStateOf(stored->value(&WindowItems::windowState));
     if (state != 0) {
-        unseenPlacement_ = settingsfile::Placement{top, left, height, width};
+        unseenPlacement_ = placed;
         setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
     }
     settingsfile::applyTo(appState(), *stored);

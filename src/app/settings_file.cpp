@@ -236,8 +236,59 @@ int windowStateOf(std::optional<std::int16_t> stored) {
     return 0;
 }
 
-std::int32_t clampEdge(std::int32_t edge, std::int32_t screenSize) {
-    return edge < 0 || edge > screenSize ? 0 : edge;
+namespace {
+
+// One axis of a frame or a screen, wide enough for any stored edge plus any stored length.
+struct Span {
+    qint64 start, length;
+    qint64 end() const { return start + length; }
+};
+
+// How far apart two spans lie: 0 when they overlap.
+qint64 gap(Span a, Span b) {
+    return qMax<qint64>(0, qMax(b.start - a.end(), a.start - b.end()));
+}
+
+qint64 overlap(Span a, Span b) {
+    return qMax<qint64>(0, qMin(a.end(), b.end()) - qMax(a.start, b.start));
+}
+
+// The span cut to the screen's length and moved as little as it takes to lie inside it.
+Span within(Span span, Span screen) {
+    const qint64 length = qMin(span.length, screen.length);
+    return {qBound(screen.start, span.start, screen.end() - length), length};
+}
+
+} // namespace
+
+Placement placeOnScreens(const Placement& frame, const QList<QRect>& screens) {
+    const Span across{frame.left, qMax(0, frame.width)};
+    const Span down{frame.top, qMax(0, frame.height)};
+    const QRect* nearest = nullptr;
+    double nearestDistance = 0;
+    qint64 nearestOverlap = 0;
+    for (const QRect& screen : screens) {
+        if (screen.isEmpty()) continue;
+        const Span screenAcross{screen.left(), screen.width()};
+        const Span screenDown{screen.top(), screen.height()};
+        if (overlap({across.start, 1}, screenAcross) && overlap({down.start, 1}, screenDown))
+            return frame;
+        const qint64 dx = gap(across, screenAcross), dy = gap(down, screenDown);
+        const double distance = double(dx) * double(dx) + double(dy) * double(dy);
+        const qint64 shown = overlap(across, screenAcross) * overlap(down, screenDown);
+        // Among screens equally near, the one that already shows most of the frame.
+        if (!nearest || distance < nearestDistance ||
+            (distance == nearestDistance && shown > nearestOverlap)) {
+            nearest = &screen;
+            nearestDistance = distance;
+            nearestOverlap = shown;
+        }
+    }
+    if (!nearest) return frame;
+    const Span placedAcross = within(across, {nearest->left(), nearest->width()});
+    const Span placedDown = within(down, {nearest->top(), nearest->height()});
+    return {std::int32_t(placedDown.start), std::int32_t(placedAcross.start),
+            std::int32_t(placedDown.length), std::int32_t(placedAcross.length)};
 }
 
 std::optional<Stored> read(const QString& path) {

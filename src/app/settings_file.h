@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -92,9 +94,11 @@ std::int32_t boundSize(std::int32_t stored, std::int32_t minimum, std::int32_t a
 // otherwise), with the bytes of those that do not decode kept by their text.
 QStringList decodeLines(QByteArrayView fileBytes, QHash<QString, QByteArray>* keptBytes);
 
-// Moves an edge that lies before the screen or past it back to 0; each edge on its own, and an
-// edge exactly at the screen's size stays.
-std::int32_t clampEdge(std::int32_t edge, std::int32_t screenSize);
+// Where a stored outer frame comes up, given the screens' available areas (all in twips). A frame
+// whose top-left corner lies on one of them stays as stored: the user can reach its title bar.
+// Any other frame is brought whole onto the nearest screen, cut to that screen's size where it is
+// larger, and moved no further than it must. Without screens the frame stays.
+Placement placeOnScreens(const Placement& frame, const QList<QRect>& screens);
 
 // Reads the file at path: nothing when it does not exist or cannot be read. A file of the previous
 // layout gets its log section appended on disk first; the values come from the upgraded lines

@@ -2,6 +2,7 @@
 #include "platform/desktop_entry.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace desktopentry {
 
@@ -44,6 +45,18 @@ QString execLine(const QString& program) {
         return QStringLiteral("/bin/sh -c ") + execArgument(QStringLiteral("exec \"$0\"")) + u' ' +
                execArgument(program);
     return execArgument(program);
+}
+
+bool canCarry(QByteArrayView fileName) {
+    if (fileName.isEmpty()) return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString name = utf8(fileName);
+    if (utf8.hasError()) return false;
+    for (const QChar c : name) {
+        const bool escaped = c == u'\t' || c == u'\n' || c == u'\r';
+        if ((c.unicode() < 0x20 && !escaped) || c.unicode() == 0x7f) return false;
+    }
+    return true;
 }
 
 QString entryFor(const QString& program, const QString& iconPath) {

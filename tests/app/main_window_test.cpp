@@ -428,21 +428,26 @@ TEST_F(MainWindowSettingsTest, TheRestoredBodyIsCountedAndLimitedByTheSettingsJu
     EXPECT_EQ(beeps.count, 1);
 }
 
-TEST_F(MainWindowSettingsTest, ScreenClampRunsOnEachEdgeBetweenPositionAndSize) {
+// A position that would leave the window off the screen brings it whole onto the screen, and the
+// file then keeps the place it was shown at.
+TEST_F(MainWindowSettingsTest, APositionOffTheScreenComesBackWholeAndIsStoredAsShown) {
     const int h = twips::screenHeight(), w = twips::screenWidth();
     const struct {
         int top, left, expectTop, expectLeft;
-    } cases[] = {{-300, 3000, 0, 3000},
-                 {h + 15, 3000, 0, 3000},
-                 {1500, w + 15, 1500, 0},
-                 {-15, -15, 0, 0},
-                 {h, w, h, w}};
+    } cases[] = {{-300, 3000, 0, 3000},          {h + 15, 3000, h - 4800, 3000},
+                 {1500, w + 15, 1500, w - 7200}, {-15, -15, 0, 0},
+                 {h, w, h - 4800, w - 7200},     {h - 15, w - 15, h - 15, w - 15}};
     for (const auto& c : cases) {
+        const std::string name = std::to_string(c.top) + "," + std::to_string(c.left);
         writeIni({{6, QString::number(c.top)}, {8, QString::number(c.left)}});
         MainWindow* f = start();
-        EXPECT_EQ(outerframe::top(*f), c.expectTop) << c.top << "," << c.left;
-        EXPECT_EQ(outerframe::left(*f), c.expectLeft) << c.top << "," << c.left;
-        EXPECT_EQ(outerframe::height(*f), 4800) << "the size still applies";
+        EXPECT_EQ(outerframe::top(*f), c.expectTop) << name;
+        EXPECT_EQ(outerframe::left(*f), c.expectLeft) << name;
+        EXPECT_EQ(outerframe::height(*f), 4800) << name << ": the size still applies";
+        f->close();
+        EXPECT_EQ(placementLines(), QStringList({"0", QString::number(c.expectTop),
+                                                 QString::number(c.expectLeft), "4800", "7200"}))
+            << name;
         unloadAllWindows();
     }
 }

@@ -304,13 +304,59 @@ TEST(SettingsFile, UpgradesOnlyTheOldLayoutRecognisedByLogOutputAnywhere) {
     }
 }
 
-TEST(SettingsFile, ScreenClampMovesOnlyEdgesOffTheScreen) {
+TEST(SettingsFile, AFrameOffEveryScreenComesWholeOntoTheNearest) {
+    // In twips: a 1920 x 1080 screen, and a 1280 x 720 one to its right.
+    const QRect primary(0, 0, 28800, 16200), right(28800, 0, 19200, 10800);
+    const QList<QRect> both{primary, right};
     const struct {
-        std::int32_t edge, screen, expected;
-    } cases[] = {{-300, 15360, 0},      {-1, 15360, 0},    {0, 15360, 0},
-                 {15360, 15360, 15360}, {15361, 15360, 0}, {37500, 57600, 37500}};
-    for (const auto& c : cases)
-        EXPECT_EQ(clampEdge(c.edge, c.screen), c.expected) << c.edge;
+        const char* what;
+        QList<QRect> screens;
+        Placement stored, expected; // top, left, height, width
+    } cases[] = {
+        {"on the screen", both, {1500, 3000, 4800, 7200}, {1500, 3000, 4800, 7200}},
+        {"its corner on the last pixel row",
+         both,
+         {16185, 3000, 4800, 7200},
+         {16185, 3000, 4800, 7200}},
+        {"top at the screen's height", both, {16200, 3000, 4800, 7200}, {11400, 3000, 4800, 7200}},
+        {"above the screen", both, {-300, 3000, 4800, 7200}, {0, 3000, 4800, 7200}},
+        {"past the top-left corner", both, {-15, -15, 4800, 7200}, {0, 0, 4800, 7200}},
+        {"on the second monitor", both, {1500, 30000, 4800, 7200}, {1500, 30000, 4800, 7200}},
+        {"the second monitor unplugged",
+         {primary},
+         {1500, 30000, 4800, 7200},
+         {1500, 21600, 4800, 7200}},
+        {"far past the second monitor", both, {500, 100000, 4800, 7200}, {500, 40800, 4800, 7200}},
+        {"below the shorter monitor, nearer the taller",
+         both,
+         {11500, 29000, 4800, 7200},
+         {11400, 21600, 4800, 7200}},
+        {"larger than the screen it lands on",
+         {right},
+         {1500, -40000, 12000, 36000},
+         {0, 28800, 10800, 19200}},
+        {"under a top panel",
+         {QRect(0, 480, 28800, 15720)},
+         {0, 3000, 4800, 7200},
+         {480, 3000, 4800, 7200}},
+        {"a monitor left of the primary",
+         {primary, QRect(-19200, 0, 19200, 10800)},
+         {1500, -10000, 4800, 7200},
+         {1500, -10000, 4800, 7200}},
+        {"the largest values a file holds",
+         both,
+         {2147483647, 2147483647, 4800, 7200},
+         {6000, 40800, 4800, 7200}},
+        {"the smallest", both, {-2147483647 - 1, -2147483647 - 1, 4800, 7200}, {0, 0, 4800, 7200}},
+        {"no screen known", {}, {99999, 99999, 4800, 7200}, {99999, 99999, 4800, 7200}},
+    };
+    for (const auto& c : cases) {
+        const Placement placed = placeOnScreens(c.stored, c.screens);
+        EXPECT_EQ(
+            QList<int>({placed.top, placed.left, placed.height, placed.width}),
+            QList<int>({c.expected.top, c.expected.left, c.expected.height, c.expected.width}))
+            << c.what;
+    }
 }
 
 class SettingsFileOnDisk : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,7 +120,8 @@ TEST(DesktopEntry, StartsTheProgramFromAnyFolderName) {
     for (const QString& folderName :
          {QStringLiteral("plain"), QStringLiteral("with blank"), QStringLiteral("100%"),
           QStringLiteral("$HOME"), QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
-          QStringLiteral(" lead`tick`")}) {
+          QStringLiteral(" lead`tick`"), QStringLiteral("送信フォルダー"),
+          QStringLiteral("tab\tand\nline")}) {
         const std::string name = folderName.toStdString();
         QTemporaryDir root;
         const QString folder = root.filePath(folderName);
@@ -166,6 +168,45 @@ TEST(DesktopEntry, StartsTheProgramFromAnyFolderName) {
             QThread::msleep(50);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << name << ": the program was not started";
         EXPECT_EQ(QString::fromUtf8(out.readAll()), exe + u'\n' + folder + u'\n') << name;
+    }
+}
+
+// A folder whose name an entry cannot hold (not UTF-8, or a control character the format has no
+// escape for) is refused before anything is written: nothing half-right lands in the menu.
+TEST(DesktopEntry, RefusesAFolderNameItCannotWrite) {
+    const struct {
+        const char* what;
+        QByteArray folderName;
+    } cases[] = {
+        {"Latin-1", "caf\xe9"},
+        {"Shift_JIS", "\x91\x97\x90\x4d"},
+        {"a lone continuation byte", "a\x80"
+                                     "b"},
+        {"a control character", "bell\x07"},
+        {"delete", "del\x7f"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir root;
+        const std::filesystem::path folder =
+            std::filesystem::path(QFile::encodeName(root.path()).toStdString()) /
+            c.folderName.toStdString();
+        ASSERT_TRUE(std::filesystem::create_directory(folder)) << c.what;
+        const std::filesystem::path exe = folder / "korinto";
+        std::filesystem::copy_file(QFile::encodeName(QStringLiteral(KORINTO_EXE)).toStdString(),
+                                   exe);
+        // Started through a link of a plain name: the system still runs it from its own folder.
+        const QString link = root.filePath("link");
+        std::filesystem::create_symlink(exe, QFile::encodeName(link).toStdString());
+        QProcessEnvironment extra;
+        extra.insert("XDG_DATA_HOME", root.filePath("data"));
+        const Outcome run = runWithoutDisplay(link, {"--install-desktop-entry"}, extra);
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.out.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.what << ": " << run.out.toStdString();
+        EXPECT_TRUE(run.err.startsWith("korinto: フォルダーの名前に UTF-8 でない文字か制御文字"))
+            << c.what << ": " << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << c.what << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("data")))
+            << c.what << ": something was written";
     }
 }
 
