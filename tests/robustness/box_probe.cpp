@@ -69,9 +69,14 @@ protected:
         if (box && qEnvironmentVariableIsSet("KORINTO_BOX_ANSWER"))
             QTimer::singleShot(0, box, [box] { box->accept(); });
         if (nextStep_ < steps_.size()) {
-            // From the event loop, as a click would come: a modal window runs its own loop.
+            // From the event loop, as a click would come (a modal window runs its own loop), in
+            // the window made active first, as the user's click makes it: a box is placed over
+            // the active window and becomes its child.
             const QPointer<QWidget> target = window;
-            QTimer::singleShot(0, window, [target, steps = steps_[nextStep_]] {
+            QTimer::singleShot(0, window, [target] {
+                if (target) target->activateWindow();
+            });
+            QTimer::singleShot(100, window, [target, steps = steps_[nextStep_]] {
                 if (target) perform(target, steps);
             });
             ++nextStep_;
