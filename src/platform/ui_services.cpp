@@ -57,10 +57,13 @@ void messageBox(const QString& text, const QString& title) {
 
 void dismissMessageBoxes() {
     OpenBoxes& boxes = openBoxes();
-    boxes.dismissed = true;
     const QList<QPointer<QMessageBox>> shown = boxes.shown;
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (*it) (*it)->done(QMessageBox::Ok);
+        if (*it) {
+            // The rest of what the interrupted code would show is held back with it.
+            boxes.dismissed = true;
+            (*it)->done(QMessageBox::Ok);
+        }
 }
 
 void releaseMessageBoxes() {
