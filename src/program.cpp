@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSessionManager>
-#include <QTimer>
 #include <cstdio>
 
 namespace program {
@@ -39,14 +38,47 @@ void bringToFront(QWidget* window) {
     }
 }
 
+// Context menus run loops of their own; closed, they return.
+void closePopups() {
+    for (int left = 16; left > 0; --left) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        popup->close();
+    }
+}
+
+// Whether the main window's close has been asked for on the outermost loop.
+bool& closeRequested() {
+    static bool requested = false;
+    return requested;
+}
+
+// The application is told to quit (the session manager's end, or anything calling quit()): the
+// program ends by requestQuit instead, so that nothing is closed or deleted under a nested loop.
+class QuitRouter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit ||
+            !mainWindow() || !mainWindow()->isVisible())
+            return false;
+        requestQuit();
+        return true;
+    }
+};
+
 } // namespace
 
 void requestQuit() {
     MainWindow* main = mainWindow();
     if (!main) return;
+    // Newest first, each nested loop is ended: boxes, modal dialogs, context menus.
+    ui::dismissMessageBoxes();
     Dialog::unloadModalDialogs();
+    closePopups();
+    if (closeRequested()) return;
+    closeRequested() = true;
     // A send in progress is abandoned first: the main window closes once it has ended.
-    QTimer::singleShot(0, main, [main] { main->close(); });
+    quitsignals::whenOutermost(main, [main] { main->close(); });
 }
 
 void prepareApplication() {
@@ -103,10 +135,13 @@ int run(int argc, char** argv, ShownHook onShown) {
     // screen, since the window system takes every size of it when it is set.
     firstpaint::afterFirstPaint(main, &app, [] { QApplication::setWindowIcon(appicon::icon()); });
     QObject::connect(&claim, &FolderClaim::showRequested, main, [main] { bringToFront(main); });
-    QObject::connect(main, &MainWindow::closed, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // exit, not quit: the shut-down is done, and nothing may hold it back now.
+    QObject::connect(
+        main, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     QObject::connect(main, &MainWindow::closed, main, &QObject::deleteLater);
     quitsignals::install(requestQuit);
+    QuitRouter quitRouter;
+    app.installEventFilter(&quitRouter);
     // The session is ending: a send that hangs must not outlast the session manager's patience.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [main](QSessionManager&) {
         if (WindowLinks* links = WindowLinks::of(main)) links->abandonSend();

@@ -21,8 +21,9 @@ void prepareApplication();
 // over it. Not yet started.
 MainWindow* makeMainWindow();
 
-// Ends the program as its close box does: open modal dialogs are closed, then the main window is
-// unloaded. Safe to call more than once.
+// Ends the program as its close box does: open message boxes, modal dialogs and context menus
+// are closed, then the main window is unloaded on the outermost event loop. Safe to call more
+// than once.
 void requestQuit();
 
 } // namespace program

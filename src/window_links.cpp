@@ -5,6 +5,7 @@
 #include "about/help.h"
 #include "addressbook/address_book_window.h"
 #include "app/main_window.h"
+#include "platform/quit_signals.h"
 #include "platform/ui_services.h"
 #include "send/mail_transport.h"
 #include "send/send_request.h"
@@ -81,9 +82,11 @@ bool WindowLinks::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();
     if (!closeAfterSend_) {
         closeAfterSend_ = true;
+        // On the outermost loop: a box the send's end shows must not see its window go.
         connect(
-            send_, &SendWindow::sendFinished, main_, [main = main_] { main->close(); },
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            send_, &SendWindow::sendFinished, main_,
+            [main = main_] { quitsignals::whenOutermost(main, [main] { main->close(); }); },
+            Qt::SingleShotConnection);
     }
     send_->abandon();
     return true;

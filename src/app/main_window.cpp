@@ -286,6 +286,8 @@ void MainWindow::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     const AppState& s = appState();
+    // A quit kept the boxes closed so far; from here on what the shut-down finds is shown.
+    ui::releaseMessageBoxes();
     // Shut down before the first frame: the book is still read and saved, and unreadable files
     // named, as when the start-up had run.
     finishStartUp();

@@ -43,6 +43,8 @@ void Dialog::showModal() {
     inModal_ = true;
     exec();
     inModal_ = false;
+    // Unloaded during its own loop: deleted only now that the loop no longer uses it.
+    if (unloading_) deleteLater();
 }
 
 void Dialog::showModeless() {
@@ -57,10 +59,11 @@ void Dialog::unload() {
     unloading_ = true;
     onUnload();
     registry().removeAll(QPointer<Dialog>(this));
-    if (inModal_) done(QDialog::Rejected);
+    const bool inModal = inModal_;
+    if (inModal) done(QDialog::Rejected);
     hide();
     Q_EMIT unloaded();
-    deleteLater();
+    if (!inModal) deleteLater();
 }
 
 void Dialog::closeEvent(QCloseEvent* event) {

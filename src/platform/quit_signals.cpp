@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +38,20 @@ void install(std::function<void()> onQuit) {
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &action, nullptr);
+}
+
+void whenOutermost(QObject* context, std::function<void()> step) {
+    // The program's own loop is level 1 (0 where no loop runs, as in tests); a nested loop being
+    // closed returns within a few turns, so a short poll costs nothing and cannot spin.
+    auto* poll = new QTimer(context);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
+        if (QThread::currentThread()->loopLevel() > 1) return;
+        poll->stop();
+        poll->deleteLater();
+        step();
+    });
+    poll->start();
 }
 
 } // namespace quitsignals

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
+#include <cstdio>
 
 namespace ui {
 namespace {
@@ -21,16 +24,50 @@ std::function<void(const QString&)>& editorHook() {
     static std::function<void(const QString&)> hook;
     return hook;
 }
+struct OpenBoxes {
+    QList<QPointer<QMessageBox>> shown; // oldest first
+    bool dismissed = false;
+};
+OpenBoxes& openBoxes() {
+    static OpenBoxes boxes;
+    return boxes;
+}
 } // namespace
 
 void messageBox(const QString& text, const QString& title) {
+    if (openBoxes().dismissed) {
+        std::fprintf(stderr, "korinto: %s: %s\n", title.toLocal8Bit().constData(),
+                     text.toLocal8Bit().constData());
+        return;
+    }
     if (messageHook()) {
         messageHook()(text, title);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    // On the heap and guarded: whatever its parent window does meanwhile, the box is deleted
+    // once, here.
+    const QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    openBoxes().shown.append(box);
+    box->exec();
+    openBoxes().shown.removeAll(box);
+    openBoxes().shown.removeAll(nullptr);
+    delete box.data();
+}
+
+void dismissMessageBoxes() {
+    OpenBoxes& boxes = openBoxes();
+    const QList<QPointer<QMessageBox>> shown = boxes.shown;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (*it) {
+            // The rest of what the interrupted code would show is held back with it.
+            boxes.dismissed = true;
+            (*it)->done(QMessageBox::Ok);
+        }
+}
+
+void releaseMessageBoxes() {
+    openBoxes().dismissed = false;
 }
 
 void errorBox(const QString& text) {

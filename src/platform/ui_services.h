@@ -13,6 +13,13 @@ void messageBox(const QString& text, const QString& title = QStringLiteral("Kori
 // The same box under the title every error of the program shows.
 void errorBox(const QString& text);
 
+// The shut-down's first step: every open message box is closed, newest first. When one was open,
+// a box the interrupted code asks for next is written to standard error instead of waiting for
+// a user who is leaving, until releaseMessageBoxes(), which the shut-down itself calls: what it
+// finds is shown again.
+void dismissMessageBoxes();
+void releaseMessageBoxes();
+
 // The system beep.
 void beep();
 
