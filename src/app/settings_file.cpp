@@ -241,7 +241,7 @@ std::int32_t clampEdge(std::int32_t edge, std::int32_t screenSize) {
 }
 
 std::optional<Stored> read(const QString& path) {
-    const auto bytes = readKeptFile(path);
+    const auto bytes = readKeptFile(path, maxFileSize);
     if (!bytes) return std::nullopt;
     QHash<QString, QByteArray> kept;
     QStringList fileLines = decodeLines(*bytes, &kept);
