@@ -2,9 +2,11 @@
 #include "about/help.h"
 
 #include "platform/app_dir.h"
+#include "platform/text_file.h"
 #include "platform/ui_services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace help {
@@ -22,10 +24,20 @@ QString filePath() {
 
 void open() {
     const QString path = filePath();
-    if (QFileInfo(path).isFile())
+    QFile file;
+    switch (textfile::openForReading(file, path)) {
+    case textfile::Opened::Regular:
         ui::openInEditor(path);
-    else
+        break;
+    case textfile::Opened::Missing:
+    case textfile::Opened::NotRegular:
         ui::messageBox(QStringLiteral("ヘルプファイルが見つかりません。"));
+        break;
+    default:
+        // The editor would only say the same, and less clearly.
+        ui::errorBox(QStringLiteral("次のファイルを読み込めませんでした。\n") +
+                     QDir::toNativeSeparators(path));
+    }
 }
 
 } // namespace help

@@ -267,7 +267,7 @@ QByteArray format(const QList<Entry>& entries) {
 }
 
 QList<Entry> read(const QString& path) {
-    const auto bytes = readKeptFile(path);
+    const auto bytes = readKeptFile(path, maxFileSize);
     return bytes ? parseBytes(*bytes) : QList<Entry>{};
 }
 

@@ -72,7 +72,11 @@ QString decodeField(QByteArrayView field);
 // as bytes is written as those bytes).
 QByteArray format(const QList<Entry>& entries);
 
-// The book in the file; a missing or unreadable file gives an empty book.
+// The largest book file read: 128 MiB, about 2.8 million entries. Loading a book takes about 2.5
+// times its file's size in memory; a larger file is reported as unreadable and left alone.
+inline constexpr qint64 maxFileSize = qint64(128) << 20;
+
+// The book in the file; a missing, unreadable or too large file gives an empty book.
 QList<Entry> read(const QString& path);
 
 // Replaces the file with the entries. An empty book writes nothing and leaves the file as it is.

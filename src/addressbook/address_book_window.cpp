@@ -59,11 +59,19 @@ void* mapLarge(std::size_t size) {
 // The whole file, or nullopt when it cannot be read. A full book's bytes go to memory of their
 // own in large pages, kept alive by memory; a small one is read as any file.
 std::optional<QByteArray> readBook(const QString& path, std::shared_ptr<char>& memory) {
-    QFile file(path);
-    // A file that exists but cannot be read is remembered, and not saved over at the close.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return readKeptFile(path);
+    QFile file;
+    switch (textfile::openForReading(file, path, addressbook::maxFileSize)) {
+    case textfile::Opened::Regular:
+        break;
+    case textfile::Opened::Missing:
+        return std::nullopt;
+    default:
+        // Remembered, and not saved over at the close.
+        rememberUnreadable(path);
+        return std::nullopt;
+    }
     const qint64 size = file.size();
-    if (size < qint64(largePage / 4)) return textfile::readBytes(path);
+    if (size < qint64(largePage / 4)) return readKeptFile(path, addressbook::maxFileSize);
     const std::size_t mapped = (std::size_t(size) + largePage - 1) & ~(largePage - 1);
     std::shared_ptr<char> block(static_cast<char*>(mapLarge(mapped)),
                                 [mapped](char* start) { munmap(start, mapped); });
@@ -73,18 +81,23 @@ std::optional<QByteArray> readBook(const QString& path, std::shared_ptr<char>& m
         if (n <= 0) break;
         got += n;
     }
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    if (file.error() != QFileDevice::NoError) {
+        rememberUnreadable(path);
+        return std::nullopt;
+    }
     // A file that changed its length while it was read is read again as any file.
     char more;
-    if (got != size || file.read(&more, 1) != 0) return textfile::readBytes(path);
+    if (got != size || file.read(&more, 1) != 0)
+        return readKeptFile(path, addressbook::maxFileSize);
     memory = std::move(block);
     return QByteArray::fromRawData(memory.get(), size);
 }
 
 // Whether the file holds exactly the given bytes; false when it cannot be read.
 bool fileHolds(const QString& path, QByteArrayView bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
+    QFile file;
+    if (textfile::openForReading(file, path) != textfile::Opened::Regular ||
+        file.size() != bytes.size())
         return false;
     // In pieces, so comparing a full book costs no second copy of it.
     constexpr qsizetype piece = qsizetype(1) << 20;

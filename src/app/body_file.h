@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+// The largest body file read: 32 MiB, twice the largest body the program is made for. The body
+// box takes about 17 times its file's size in memory; a larger file is reported as unreadable and
+// left alone.
+inline constexpr qint64 maxBodyFileSize = qint64(32) << 20;
+
 // The body as the file's lines restore it: leading empty lines are dropped and the rest are
 // joined with CR LF.
 QString restoreBody(const QStringList& lines);

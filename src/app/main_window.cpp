@@ -247,7 +247,7 @@ void MainWindow::start() {
     bodyBox->setRules(bodyRules(s));
 
     s.bodyPath = appFilePath(QStringLiteral("korinto.dat"));
-    if (const auto bytes = readKeptFile(s.bodyPath))
+    if (const auto bytes = readKeptFile(s.bodyPath, maxBodyFileSize))
         bodyBox->setText(restoreBody(textfile::splitLines(decodeBody(*bytes))));
 
     s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
@@ -270,6 +270,8 @@ void MainWindow::finishStartUp() {
     // Files that exist but could not be read are named once, and left alone at the close. The
     // boxes wait for the event loop, so that a quit signal meanwhile finds the program running.
     reportUnreadableFiles();
+    // Copies for the editor that a crashed run left in the temporary folder.
+    readablecopy::removeLeftovers();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

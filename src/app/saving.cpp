@@ -5,7 +5,6 @@
 #include "platform/ui_services.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 struct Unreadable {
@@ -18,11 +17,15 @@ Unreadable& unreadable() {
 }
 } // namespace
 
-std::optional<QByteArray> readKeptFile(const QString& path) {
-    auto bytes = textfile::readBytes(path);
-    if (!bytes && QFileInfo::exists(path) && !unreadable().paths.contains(path))
-        unreadable().paths.append(path);
+std::optional<QByteArray> readKeptFile(const QString& path, qint64 maxSize) {
+    textfile::Opened how = textfile::Opened::Missing;
+    auto bytes = textfile::readBytes(path, maxSize, &how);
+    if (!bytes && how != textfile::Opened::Missing) rememberUnreadable(path);
     return bytes;
+}
+
+void rememberUnreadable(const QString& path) {
+    if (!unreadable().paths.contains(path)) unreadable().paths.append(path);
 }
 
 void clearUnreadableFiles() {

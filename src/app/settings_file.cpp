@@ -292,7 +292,7 @@ Placement placeOnScreens(const Placement& frame, const QList<QRect>& screens) {
 }
 
 std::optional<Stored> read(const QString& path) {
-    const auto bytes = readKeptFile(path);
+    const auto bytes = readKeptFile(path, maxFileSize);
     if (!bytes) return std::nullopt;
     QHash<QString, QByteArray> kept;
     QStringList fileLines = decodeLines(*bytes, &kept);

@@ -100,9 +100,15 @@ QStringList decodeLines(QByteArrayView fileBytes, QHash<QString, QByteArray>* ke
 // larger, and moved no further than it must. Without screens the frame stays.
 Placement placeOnScreens(const Placement& frame, const QList<QRect>& screens);
 
-// Reads the file at path: nothing when it does not exist or cannot be read. A file of the previous
-// layout gets its log section appended on disk first; the values come from the upgraded lines
-// even when the append fails.
+// The largest settings file read: 16 MiB, far beyond what the program writes (each text field
+// holds at most 32767 characters) yet room for a hand-edited one gone wrong, which still reads
+// what it can. Reading takes about 4 times the file's size in memory; a larger file is reported
+// as unreadable and left alone.
+inline constexpr qint64 maxFileSize = qint64(16) << 20;
+
+// Reads the file at path: nothing when it does not exist, cannot be read or is too large. A file of
+// the previous layout gets its log section appended on disk first; the values come from the
+// upgraded lines even when the append fails.
 std::optional<Stored> read(const QString& path);
 
 } // namespace settingsfile

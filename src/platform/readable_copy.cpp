@@ -6,17 +6,39 @@
 #include "platform/text_file.h"
 #include "platform/ui_services.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace readablecopy {
 namespace {
 
+// The copies' folder is named for the run that made it, so that a later run can tell a crashed
+// run's folder from a live one's (another folder's program may be running).
+const QString folderPrefix = QStringLiteral("korinto-copies-");
+
 std::unique_ptr<QTemporaryDir>& folder() {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
+}
+
+std::unique_ptr<QTemporaryDir> makeFolder() {
+    return std::make_unique<QTemporaryDir>(
+        QDir(QDir::tempPath())
+            .filePath(folderPrefix + QString::number(QCoreApplication::applicationPid()) +
+                      QStringLiteral("-XXXXXX")));
+}
+
+bool isRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 bool write(const QString& copy, const QByteArray& content) {
@@ -32,20 +54,18 @@ bool write(const QString& copy, const QByteArray& content) {
 } // namespace
 
 std::optional<QString> make(const QString& path) {
-    QByteArray bytes;
-    if (QFileInfo::exists(path)) {
-        const auto read = textfile::readBytes(path);
-        if (!read) {
-            ui::errorBox(QStringLiteral("次のファイルを読み込めませんでした。\n") + path);
-            return std::nullopt;
-        }
-        bytes = *read;
+    textfile::Opened how = textfile::Opened::Missing;
+    const QByteArray bytes =
+        textfile::readBytes(path, textfile::anySize, &how).value_or(QByteArray());
+    if (how != textfile::Opened::Regular && how != textfile::Opened::Missing) {
+        ui::errorBox(QStringLiteral("次のファイルを読み込めませんでした。\n") + path);
+        return std::nullopt;
     }
     QString text = cp932::decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
     std::unique_ptr<QTemporaryDir>& dir = folder();
-    if (!dir || !dir->isValid()) dir = std::make_unique<QTemporaryDir>();
+    if (!dir || !dir->isValid()) dir = makeFolder();
     const QString copy = dir->isValid() ? dir->filePath(QFileInfo(path).fileName()) : QString();
     if (copy.isEmpty() || !write(copy, text.toUtf8())) {
         ui::errorBox(QStringLiteral("次のファイルの表示用の写しを作れませんでした。\n") + path);
@@ -56,6 +76,26 @@ std::optional<QString> make(const QString& path) {
 
 void removeAll() {
     folder().reset();
+}
+
+void removeLeftovers() {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(folderPrefix) + QStringLiteral("([0-9]+)-[A-Za-z0-9]{6}")));
+    const QDir temp(QDir::tempPath());
+    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch()) continue;
+        bool ok = false;
+        const pid_t pid = pid_t(match.captured(1).toLongLong(&ok));
+        if (!ok || pid <= 0 || isRunning(pid)) continue;
+        const QString path = temp.filePath(name);
+        // The user's own folder, not a link planted in a shared temporary folder.
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid())
+            continue;
+        QDir(path).removeRecursively();
+    }
 }
 
 } // namespace readablecopy

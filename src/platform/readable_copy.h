@@ -14,4 +14,8 @@ std::optional<QString> make(const QString& path);
 // Removes every copy made, and their folder.
 void removeAll();
 
+// Removes the copies' folders that runs of this user left when they ended without removeAll (a
+// crash, a kill): only folders of the copies' own name whose run is no longer alive.
+void removeLeftovers();
+
 } // namespace readablecopy

@@ -3,14 +3,44 @@
 
 #include "platform/codepage.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace textfile {
 namespace {
 
 constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
+
+// A descriptor opened with O_NONBLOCK, so that a FIFO without a writer (or, for writing, without a
+// reader) does not hold the open; a regular file ignores the flag.
+int openNonBlocking(const QString& path, int flags) {
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool isRegular(int fd, struct stat* st) {
+    return ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
+}
+
+// Hands a regular file's descriptor to file, which closes it.
+bool adopt(QFile& file, int fd, QIODevice::OpenMode mode) {
+    // Reads and writes of a regular file never wait anyway; the flag is dropped all the same.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -81,11 +111,39 @@ QByteArray encodeLines(const QStringList& lines) {
     return out;
 }
 
-std::optional<QByteArray> readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+Opened openForReading(QFile& file, const QString& path, qint64 maxSize) {
+    // A socket file fails here (ENXIO); a FIFO opens at once and shows at the fstat.
+    const int fd = openNonBlocking(path, O_RDONLY | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? Opened::Missing : Opened::Unreadable;
+    struct stat st = {};
+    if (!isRegular(fd, &st)) {
+        ::close(fd);
+        return Opened::NotRegular;
+    }
+    if (maxSize != anySize && st.st_size > maxSize) {
+        ::close(fd);
+        return Opened::TooLarge;
+    }
+    return adopt(file, fd, QIODevice::ReadOnly | QIODevice::Unbuffered) ? Opened::Regular
+                                                                        : Opened::Unreadable;
+}
+
+std::optional<QByteArray> readBytes(const QString& path, qint64 maxSize, Opened* how) {
+    QFile file;
+    Opened opened = openForReading(file, path, maxSize);
+    std::optional<QByteArray> bytes;
+    if (opened == Opened::Regular) {
+        bytes = file.readAll();
+        // A file that grew past the bound while it was read is too large all the same.
+        if (file.error() != QFileDevice::NoError) {
+            bytes.reset();
+            opened = Opened::Unreadable;
+        } else if (maxSize != anySize && bytes->size() > maxSize) {
+            bytes.reset();
+            opened = Opened::TooLarge;
+        }
+    }
+    if (how) *how = opened;
     return bytes;
 }
 
@@ -108,8 +166,16 @@ bool replace(const QString& path, const QByteArray& content) {
 }
 
 bool append(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    // A FIFO without a reader fails the open (ENXIO); one with a reader fails the check.
+    const int fd = openNonBlocking(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st = {};
+    if (!isRegular(fd, &st)) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!adopt(file, fd, QIODevice::WriteOnly | QIODevice::Append)) return false;
     const bool written = file.write(content) == content.size();
     return file.flush() && written;
 }

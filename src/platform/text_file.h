@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -42,17 +43,32 @@ QStringList splitLines(const QString& text);
 // Every line followed by CR LF, in code page 932.
 QByteArray encodeLines(const QStringList& lines);
 
+// How opening a program file for reading went. Anything but a regular file (a FIFO, a folder, a
+// socket, a device, also behind a symbolic link) is NotRegular: reading it could wait for ever or
+// never end, and saving over it would throw away what it is.
+enum class Opened { Regular, Missing, Unreadable, NotRegular, TooLarge };
+
+// No bound on a file's size.
+inline constexpr qint64 anySize = -1;
+
+// Opens the file for reading without waiting on it, and keeps it open in file only when it is a
+// regular file of at most maxSize bytes (anySize: any).
+Opened openForReading(QFile& file, const QString& path, qint64 maxSize = anySize);
+
 // The lines of a file, or nothing when it does not exist or cannot be read.
 std::optional<QStringList> readLines(const QString& path);
 
-// The whole file, or nothing when it does not exist or cannot be read.
-std::optional<QByteArray> readBytes(const QString& path);
+// The whole file, or nothing when it does not exist, cannot be read, is no regular file or is
+// larger than maxSize; how, when given, says which.
+std::optional<QByteArray> readBytes(const QString& path, qint64 maxSize = anySize,
+                                    Opened* how = nullptr);
 
 // Replaces the file whole: afterwards it holds either its old content or the new one, never a
 // part of either. Returns false, leaving the old file untouched, when the write fails.
 bool replace(const QString& path, const QByteArray& content);
 
-// Appends to the file, creating it when missing. Returns false when the write fails.
+// Appends to the file, creating it when missing. Returns false when the write fails or the file
+// is no regular file (a FIFO is never waited on).
 bool append(const QString& path, const QByteArray& content);
 
 } // namespace textfile

@@ -1,11 +1,22 @@
-// Text files: line splitting, atomic replacement and appending.
+// Text files: line splitting, atomic replacement and appending, what opens for reading, and the
+// editor's copies a crashed run leaves.
 #include "platform/text_file.h"
 
+#include "platform/readable_copy.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +106,168 @@ TEST(TextFile, ReplaceIntoAMissingFolderFails) {
     TempAppDir dir;
     EXPECT_FALSE(textfile::replace(dir.file("no/such/folder/file.txt"), "x"));
     EXPECT_FALSE(textfile::append(dir.file("no/such/folder/file.txt"), "x"));
+}
+
+bool makeFifo(const QString& path) {
+    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+
+bool makeSocketFile(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(p.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, p.constData(), size_t(p.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    return bound; // the file stays after the socket is closed
+}
+
+TEST(ProgramFile, OnlyARegularFileWithinItsBoundOpensAndNothingWaits) {
+    using textfile::Opened;
+    TempAppDir dir;
+    dir.write("small", "abc");
+    ASSERT_TRUE(makeFifo(dir.file("fifo")));
+    ASSERT_TRUE(makeSocketFile(dir.file("socket")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_TRUE(QFile::link(dir.file("fifo"), dir.file("link to fifo")));
+    ASSERT_TRUE(QFile::link(dir.file("small"), dir.file("link to small")));
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.file("link to device")));
+    const struct {
+        const char* name;
+        qint64 maxSize;
+        Opened opened;
+    } cases[] = {
+        {"small", textfile::anySize, Opened::Regular},
+        {"small", 3, Opened::Regular},
+        {"small", 2, Opened::TooLarge},
+        {"link to small", textfile::anySize, Opened::Regular},
+        {"missing", textfile::anySize, Opened::Missing},
+        {"fifo", textfile::anySize, Opened::NotRegular},
+        {"link to fifo", textfile::anySize, Opened::NotRegular},
+        {"socket", textfile::anySize, Opened::Unreadable},
+        {"folder", textfile::anySize, Opened::NotRegular},
+        {"link to device", textfile::anySize, Opened::NotRegular},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer took;
+        took.start();
+        Opened how = Opened::Regular;
+        const auto bytes = textfile::readBytes(dir.file(c.name), c.maxSize, &how);
+        EXPECT_EQ(how, c.opened) << c.name << " at most " << c.maxSize;
+        EXPECT_EQ(bytes.has_value(), c.opened == Opened::Regular) << c.name;
+        if (bytes) {
+            EXPECT_EQ(*bytes, "abc") << c.name;
+        }
+        EXPECT_LT(took.elapsed(), 1000) << c.name;
+    }
+}
+
+TEST(ProgramFile, AppendWritesOnlyToARegularFile) {
+    TempAppDir dir;
+    ASSERT_TRUE(makeFifo(dir.file("fifo")));
+    // A FIFO with a reader opens for writing; the check refuses it all the same.
+    ASSERT_TRUE(makeFifo(dir.file("read fifo")));
+    const int reader =
+        ::open(QFile::encodeName(dir.file("read fifo")).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    for (const char* name : {"fifo", "read fifo", "folder"})
+        EXPECT_FALSE(textfile::append(dir.file(name), "x")) << name;
+    char got;
+    EXPECT_LE(::read(reader, &got, 1), 0) << "nothing reached the FIFO's reader";
+    ::close(reader);
+}
+
+// The copies' folders live in the temporary folder, which the test points at one of its own.
+class LeftoverCopies : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    QByteArray oldTemp = qgetenv("TMPDIR");
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    }
+    void TearDown() override {
+        if (oldTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+    }
+    QString folder(const QString& name) {
+        const QString path = temp.filePath(name);
+        QDir().mkpath(path);
+        QFile copy(QDir(path).filePath("mail.log"));
+        if (copy.open(QIODevice::WriteOnly)) copy.write("To     : someone@example.jp\n");
+        copy.close();
+        copy.setPermissions(QFileDevice::ReadOwner);
+        return path;
+    }
+};
+
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(LeftoverCopies, OnlyTheUsersOwnFoldersOfRunsThatEndedGo) {
+    const QString ended = QString::number(endedProcess());
+    const QString alive = QString::number(::getpid());
+    const QString crashed = folder("korinto-copies-" + ended + "-a1B2c3");
+    const QStringList kept = {
+        folder("korinto-copies-" + alive + "-a1B2c3"),  // a run still going
+        folder("korinto-copies-" + ended + "-a1B2c"),   // not the pattern
+        folder("korinto-copies-" + ended + "-a1B2c3x"), // not the pattern
+        folder("Korinto-a1B2c3"),                       // not ours to judge
+        folder("other-" + ended + "-a1B2c3"),
+    };
+    const QString othersFolder = folder("korinto-copies-" + ended + "-zzzzzz");
+    const QString linkTarget = folder("target");
+    ASSERT_TRUE(QFile::link(linkTarget, temp.filePath("korinto-copies-" + ended + "-linked")));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(othersFolder).constData(), 65534, 65534), 0);
+    }
+
+    readablecopy::removeLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(crashed));
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path + "/mail.log")) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(linkTarget + "/mail.log")) << "a link is followed nowhere";
+    EXPECT_TRUE(QFileInfo(temp.filePath("korinto-copies-" + ended + "-linked")).isSymLink());
+    if (asRoot) {
+        EXPECT_TRUE(QFileInfo::exists(othersFolder)) << "another user's folder stays";
+    }
+}
+
+TEST_F(LeftoverCopies, ACopyIsMadeInAFolderNamedForItsRunAndGoesWithIt) {
+    TempAppDir dir;
+    dir.write("mail.log", "x\r\n");
+    const auto copy = readablecopy::make(dir.file("mail.log"));
+    ASSERT_TRUE(copy);
+    const QFileInfo folderInfo(QFileInfo(*copy).absolutePath());
+    EXPECT_EQ(folderInfo.absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    EXPECT_TRUE(
+        folderInfo.fileName().startsWith("korinto-copies-" + QString::number(::getpid()) + "-"))
+        << folderInfo.fileName().toStdString();
+    readablecopy::removeLeftovers();
+    EXPECT_TRUE(QFileInfo::exists(*copy)) << "this run's own copy is no leftover";
+    readablecopy::removeAll();
+    EXPECT_FALSE(folderInfo.exists());
+}
+
+TEST(ReadableCopy, ALogThatIsNoRegularFileIsNamedAndNotWaitedOn) {
+    TempAppDir dir;
+    ASSERT_TRUE(makeFifo(dir.file("mail.log")));
+    MessageBoxSpy boxes;
+    EXPECT_EQ(readablecopy::make(dir.file("mail.log")), std::nullopt);
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("次のファイルを読み込めませんでした。\n") +
+                                          dir.file("mail.log")}));
+    readablecopy::removeAll();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -177,6 +179,113 @@ TEST_F(ProgramFolder, FilesThatCannotBeReadAreNamedAndKeptWhole) {
         EXPECT_EQ(readFile(QDir(programFolder).filePath(unreadable[i])), kept[i])
             << unreadable[i].toStdString() << " was written over";
 }
+
+// What stands in a program file's place, as the test leaves it there.
+enum class Special { Fifo, Folder, Socket, NoPermissions, LinkToFifo, SparseTwoGigabytes };
+
+struct SpecialFile {
+    Special kind;
+    const char* file;
+};
+
+std::string specialName(const ::testing::TestParamInfo<SpecialFile>& info) {
+    constexpr const char* kinds[] = {"Fifo",          "Folder",     "Socket",
+                                     "NoPermissions", "LinkToFifo", "SparseTwoGigabytes"};
+    QString file = QString::fromLatin1(info.param.file);
+    file.replace('.', '_');
+    return std::string(kinds[int(info.param.kind)]) + "_" + file.toStdString();
+}
+
+bool makeSpecial(Special kind, const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    switch (kind) {
+    case Special::Fifo:
+        return ::mkfifo(p.constData(), 0644) == 0;
+    case Special::Folder:
+        return QDir().mkdir(path);
+    case Special::Socket: {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(p.size()) >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path, p.constData(), size_t(p.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);
+        return bound;
+    }
+    case Special::NoPermissions:
+        return writeFile(path, sjis(QStringLiteral("読めない本文\r\n"))) &&
+               giveTo(path, nobody, 0000);
+    case Special::LinkToFifo:
+        return ::mkfifo(p.constData(), 0644) == 0 && QFile::rename(path, path + ".fifo") &&
+               QFile::link(path + ".fifo", path);
+    case Special::SparseTwoGigabytes:
+        return writeFile(path, {}) && ::truncate(p.constData(), off_t(2) << 30) == 0;
+    }
+    return false;
+}
+
+// What the test can see of a file without reading it: its kind, inode, size, mode, and for a
+// small regular file its bytes.
+std::string fileState(const QString& path) {
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "missing";
+    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino) + " " +
+                        std::to_string(st.st_size) + " " + std::to_string(st.st_blocks);
+    if (S_ISREG(st.st_mode) && st.st_size < 4096)
+        state += " " + readFile(path).value_or("unreadable").toStdString();
+    return state;
+}
+
+class SpecialFiles : public ProgramFolder, public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(SpecialFiles, StartWithinFiveSecondsNameTheFileAndLeaveItAsItWas) {
+    if (!canSwitchUser()) GTEST_SKIP() << "a file its user cannot read needs another user";
+    install(nobody, 0755);
+    const QString path = QDir(programFolder).filePath(GetParam().file);
+    ASSERT_TRUE(makeSpecial(GetParam().kind, path));
+    const std::string before = fileState(path);
+
+    QElapsedTimer took;
+    took.start();
+    QProcess p;
+    ASSERT_TRUE(startAsUser(p)) << "the program did not come up";
+    while (boxTexts().isEmpty() && took.elapsed() < 5000 && p.state() == QProcess::Running)
+        QThread::msleep(20);
+    EXPECT_LT(took.elapsed(), 5000) << "no message within 5 s";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    EXPECT_EQ(boxTexts(), QStringList(QStringLiteral("Korinto - エラー: 次のファイルを読み込めま"
+                                                     "せんでした。この実行中の変更は保存されま"
+                                                     "せん。\n") +
+                                      path));
+    EXPECT_EQ(fileState(path), before) << "the file was changed";
+    QStringList known = QStringList(savedFiles) << "korinto" << GetParam().file;
+    if (GetParam().kind == Special::LinkToFifo) known << QString(GetParam().file) + ".fifo";
+    EXPECT_EQ(otherEntries(programFolder, known), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InPlaceOfProgramFiles, SpecialFiles,
+    ::testing::Values(
+        SpecialFile{Special::Fifo, "korinto.ini"}, SpecialFile{Special::Fifo, "korinto.dat"},
+        SpecialFile{Special::Fifo, "address1.dat"}, SpecialFile{Special::Folder, "korinto.ini"},
+        SpecialFile{Special::Folder, "korinto.dat"}, SpecialFile{Special::Folder, "address1.dat"},
+        SpecialFile{Special::Socket, "korinto.ini"}, SpecialFile{Special::Socket, "korinto.dat"},
+        SpecialFile{Special::Socket, "address1.dat"},
+        SpecialFile{Special::NoPermissions, "korinto.ini"},
+        SpecialFile{Special::NoPermissions, "korinto.dat"},
+        SpecialFile{Special::NoPermissions, "address1.dat"},
+        SpecialFile{Special::LinkToFifo, "korinto.ini"},
+        SpecialFile{Special::LinkToFifo, "korinto.dat"},
+        SpecialFile{Special::LinkToFifo, "address1.dat"},
+        // Far past what the body box can take: the program starts without it.
+        SpecialFile{Special::SparseTwoGigabytes, "korinto.dat"}),
+    specialName);
 
 class OneProgramPerFolder : public ::testing::Test {
 protected:

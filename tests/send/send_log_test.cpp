@@ -10,10 +10,14 @@
 #include "qt_printing.h"
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,9 +102,24 @@ TEST_F(SendLogWriteTest, AppendsInCodePage932AndEnablesTheLogEntry) {
     EXPECT_TRUE(control<QAction>(main, "logAction")->isEnabled());
 }
 
-TEST_F(SendLogWriteTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
+// Where the file should be: a folder, or a FIFO that nobody reads (its open would wait for a
+// reader) or that somebody does (the record would go to them and not into a log).
+enum class NoLog { Folder, Fifo, ReadFifo };
+
+class FailedAppend : public SendLogWriteTest, public ::testing::WithParamInterface<NoLog> {};
+
+TEST_P(FailedAppend, IsReportedAndLeavesTheEntryAlone) {
     AppState& s = appState();
-    QDir(dir.path()).mkdir("mail.log"); // a folder where the file should be
+    if (GetParam() == NoLog::Folder)
+        ASSERT_TRUE(QDir(dir.path()).mkdir("mail.log"));
+    else
+        ASSERT_EQ(::mkfifo(QFile::encodeName(s.logPath).constData(), 0644), 0);
+    const int reader = GetParam() == NoLog::ReadFifo
+                           ? ::open(QFile::encodeName(s.logPath).constData(), O_RDONLY | O_NONBLOCK)
+                           : -1;
+    if (GetParam() == NoLog::ReadFifo) {
+        ASSERT_GE(reader, 0);
+    }
     MessageBoxSpy boxes;
     OutgoingMail mail;
     EXPECT_FALSE(appendSendLog(mail, s));
@@ -112,6 +131,19 @@ TEST_F(SendLogWriteTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
     ASSERT_EQ(boxes.boxes.size(), 2);
     EXPECT_EQ(boxes.boxes[1].text, logFailureMessage(s.logPath));
     EXPECT_FALSE(control<QAction>(main, "logAction")->isEnabled());
+    if (reader >= 0) {
+        char got;
+        EXPECT_LE(::read(reader, &got, 1), 0) << "a record went into the FIFO";
+        ::close(reader);
+    }
 }
+
+std::string noLogName(const ::testing::TestParamInfo<NoLog>& info) {
+    constexpr const char* names[] = {"Folder", "Fifo", "ReadFifo"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(NoRegularFile, FailedAppend,
+                         ::testing::Values(NoLog::Folder, NoLog::Fifo, NoLog::ReadFifo), noLogName);
 
 } // namespace
