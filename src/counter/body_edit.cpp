@@ -3,8 +3,8 @@
 
 #include "counter/byte_count.h"
 #include "counter/keystroke_limit.h"
-#include "platform/spoken_notice.h"
 #include "platform/codepage.h"
+#include "platform/spoken_notice.h"
 #include "platform/ui_services.h"
 
 #include <QInputMethodEvent>

@@ -4,8 +4,8 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "platform/spoken_notice.h"
 #include "platform/figure_box.h"
+#include "platform/spoken_notice.h"
 #include "support/test_support.h"
 
 #include <QAccessible>
