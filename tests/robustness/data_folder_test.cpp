@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -25,10 +26,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace robustness;
 
@@ -486,6 +489,81 @@ TEST_F(OneProgramPerFolder, ALockFileNamingALiveProcessIsTakenOverUnlessItIsHeld
     taken.reset();
     EXPECT_FALSE(QFile::exists(folder.filePath("korinto.lock")));
     EXPECT_TRUE(FolderClaim(folder.path()).isOwner());
+}
+
+// The processor time a process has used, in seconds.
+double cpuSeconds(qint64 pid) {
+    const auto stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat) return -1;
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat->mid(stat->lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
+// A desktop's usual limit of open files, and more idle callers than that: the program neither
+// spins nor runs out of the files its shut-down needs.
+TEST_F(OneProgramPerFolder, AFloodOfIdleCallersAtTheOpenFilesLimitCostsNothingAndSavesOnSigterm) {
+    if (QStandardPaths::findExecutable("prlimit").isEmpty()) GTEST_SKIP() << "no prlimit";
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QByteArray path = QFile::encodeName(FolderClaim::serverName(folder.path()));
+    if (runtimeBefore.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    ASSERT_FALSE(path.isEmpty());
+
+    QProcessEnvironment env = environment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QDir::rootPath());
+    program.start("prlimit", {"--nofile=1024:1024", "--", exe});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(waitForQuitHandlers(program, 10000));
+    QThread::msleep(300); // listening
+
+    // This process needs room for its own end of every call.
+    rlimit files = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit filesBefore = files;
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    std::vector<int> callers;
+    for (int i = 0; i < 1100; ++i) {
+        const int caller = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (caller < 0) break;
+        if (::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            callers.push_back(caller);
+        else
+            ::close(caller);
+    }
+    EXPECT_GT(callers.size(), 0u) << "nobody got through to be idle";
+
+    const double before = cpuSeconds(program.processId());
+    QThread::sleep(5);
+    const double used = cpuSeconds(program.processId()) - before;
+    EXPECT_GE(before, 0);
+    EXPECT_LT(used, 0.5) << "seconds of processor time over 5 s of idle callers";
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(readFile(folder.filePath("korinto.dat")), draft.rewritten);
+    EXPECT_TRUE(QFile::exists(folder.filePath("korinto.ini")));
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path))) << "the socket was left behind";
+    for (int caller : callers)
+        ::close(caller);
+    ::setrlimit(RLIMIT_NOFILE, &filesBefore);
 }
 
 } // namespace
