@@ -153,7 +153,7 @@ FolderClaim::~FolderClaim() {
         ::close(client);
     if (server_ >= 0) {
         ::close(server_);
-        QFile::remove(serverName(folder_));
+        QFile::remove(serverPath_);
     }
     if (lockFile_ >= 0) {
         // Removed while still held, so that no later start takes a lock on a file on its way out;
@@ -238,6 +238,7 @@ void FolderClaim::listen() {
         return;
     }
     server_ = server;
+    serverPath_ = path;
     listener_ = new QSocketNotifier(server_, QSocketNotifier::Read, this);
     connect(listener_, &QSocketNotifier::activated, this, &FolderClaim::answerConnections);
 }

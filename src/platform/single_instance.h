@@ -55,6 +55,7 @@ private:
     QString lockPath_;
     int lockFile_ = -1;
     int server_ = -1;
+    QString serverPath_;
     State state_ = State::Unusable;
     QSocketNotifier* listener_ = nullptr;
     // Brings the listener back after the process ran out of files to accept with.
