@@ -537,14 +537,19 @@ TEST_F(OneProgramPerFolder, AFloodOfIdleCallersAtTheOpenFilesLimitCostsNothingAn
     address.sun_family = AF_UNIX;
     ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    // Callers come as fast as the program lets them in, for three seconds.
     std::vector<int> callers;
-    for (int i = 0; i < 1100; ++i) {
+    QElapsedTimer flooding;
+    flooding.start();
+    while (callers.size() < 1100 && flooding.elapsed() < 3000) {
         const int caller = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (caller < 0) break;
-        if (::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        if (::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             callers.push_back(caller);
-        else
+        } else {
             ::close(caller);
+            QThread::usleep(500); // the queue is full
+        }
     }
     EXPECT_GT(callers.size(), 0u) << "nobody got through to be idle";
 
