@@ -16,9 +16,11 @@
 #include "window_links.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QSessionManager>
 #include <cstdio>
+#include <memory>
 
 namespace program {
 namespace {
@@ -120,21 +122,51 @@ int run(int argc, char** argv, ShownHook onShown) {
     prepareApplication();
 
     // The files found beside a read-only executable go with the user to the data folder.
-    appdir::choose({QStringLiteral("korinto.ini"), QStringLiteral("korinto.dat"),
-                    QStringLiteral("address1.dat"), QStringLiteral("korinto.login")});
-    FolderClaim claim(appdir::path());
-    if (!claim.isOwner()) {
+    std::unique_ptr<FolderClaim> claim;
+    const appdir::Choice folder =
+        appdir::choose({QStringLiteral("korinto.ini"), QStringLiteral("korinto.dat"),
+                        QStringLiteral("address1.dat"), QStringLiteral("korinto.login"),
+                        QStringLiteral("mail.log")},
+                       [&claim](const QString& path) {
+                           claim = std::make_unique<FolderClaim>(path);
+                           switch (claim->state()) {
+                           case FolderClaim::State::Owner:
+                               return appdir::Claim::Taken;
+                           case FolderClaim::State::HeldByRun:
+                               return appdir::Claim::HeldByRun;
+                           case FolderClaim::State::Unusable:
+                               break;
+                           }
+                           return appdir::Claim::Unusable;
+                       });
+    switch (folder.outcome) {
+    case appdir::Choice::Outcome::Chosen:
+        break;
+    case appdir::Choice::Outcome::HeldByRun:
         // Another run holds the folder: it comes to the front, and this one touches nothing.
-        if (!claim.askOwnerToShow()) ui::messageBox(QStringLiteral("Korinto は既に実行中です。"));
+        if (!claim->askOwnerToShow()) ui::messageBox(QStringLiteral("Korinto は既に実行中です。"));
         return 0;
+    case appdir::Choice::Outcome::LockUnusable:
+        // Someone else's lock, or something else in its place: taken as held, and left alone.
+        ui::messageBox(QStringLiteral("次のロックファイルを使えないため、Korinto を起動できません。"
+                                      "別のユーザーの Korinto が使っているか、"
+                                      "ファイルではないものが置かれています。\n") +
+                           claim->lockPath(),
+                       QStringLiteral("Korinto - エラー"));
+        return 1;
     }
+    if (folder.announce)
+        ui::messageBox(QStringLiteral("設定ファイルが後から保存されている次のフォルダーのファイルを"
+                                      "使います。\n") +
+                       QDir::toNativeSeparators(folder.folder));
 
     MainWindow* main = makeMainWindow();
     mainWindow() = main;
     // Every window's icon, the main window's included; given once its first frame is on the
     // screen, since the window system takes every size of it when it is set.
     firstpaint::afterFirstPaint(main, &app, [] { QApplication::setWindowIcon(appicon::icon()); });
-    QObject::connect(&claim, &FolderClaim::showRequested, main, [main] { bringToFront(main); });
+    QObject::connect(claim.get(), &FolderClaim::showRequested, main,
+                     [main] { bringToFront(main); });
     // exit, not quit: the shut-down is done, and nothing may hold it back now.
     QObject::connect(
         main, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace appdir {
 
@@ -20,11 +21,28 @@ QString userDataFolder();
 // Whether the program can create and replace files in the folder.
 bool canReplaceFilesIn(const QString& folder);
 
-// Decides the folder for this run: the executable's when it can be written, otherwise the user's
-// data folder, created when missing. A data folder created now is seeded with copies of the named
-// files found beside the executable, so a read-only portable folder still starts with its files.
-// False when no folder can be written at all; the executable's folder stays the folder then.
-bool choose(const QStringList& seedFiles);
+// What became of an attempt to take a folder for this run.
+enum class Claim { Taken, HeldByRun, Unusable };
+
+struct Choice {
+    enum class Outcome {
+        Chosen,      // this run holds `folder` and uses it
+        HeldByRun,   // another run holds `folder`
+        LockUnusable // the lock in `folder`, the last one left, cannot be taken
+    };
+    Outcome outcome = Outcome::Chosen;
+    QString folder;
+    // Both folders hold settings and the user has not yet been told that this one is used.
+    bool announce = false;
+};
+
+// Decides the folder for this run and takes it with `claim`: the executable's when it can be
+// written and its lock taken, unless the user's data folder holds settings written later;
+// otherwise the user's data folder, created when missing and kept private. A data folder that
+// holds none of the named files is seeded, once its lock is taken, with copies of those found
+// beside the executable, so a read-only portable folder still starts with its files. When no
+// folder can be written at all, the executable's folder is the one claimed.
+Choice choose(const QStringList& seedFiles, const std::function<Claim(const QString&)>& claim);
 
 // Points the program at another folder (tests); an empty path returns to the executable's.
 void setOverride(const QString& folder);

@@ -4,7 +4,8 @@
 
 Starts the program on an X display with a window manager, minimises its window, starts it again
 from the same folder: the second start ends at once, the first window is shown and active again,
-and the first program's draft is saved whole when it ends.
+and the first program's draft is saved whole when it ends. Then two starts at once, again and
+again: one shows its window, the other raises it and ends (never "already running").
 Exits 0 on success, 1 on a failure, 77 when no X tools are there.
 """
 import argparse
@@ -56,6 +57,31 @@ def session(exe, processes, display, checks):
     os.kill(first.process.pid, signal.SIGTERM)
     first.wait_ended()
     checks.equal("korinto.dat", first.read("korinto.dat").decode("cp932"), DRAFT)
+    racing_starts(folder, processes, display, checks)
+
+
+def racing_starts(folder, processes, display, checks, rounds=10):
+    """The one that finds the folder locked before the other listens waits for it."""
+    env = dict(display.env(), QT_QPA_PLATFORM="xcb",
+               XDG_RUNTIME_DIR=os.path.join(display.workdir, "runtime"))
+    for round in range(rounds):
+        runs = [processes.start([os.path.join(folder, "korinto")], cwd=folder, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                for _ in range(2)]
+        # The one that says "already running" would wait for its box to be answered.
+        wait_for("one of two racing starts to end (round %d)" % round,
+                 lambda: any(run.poll() is not None for run in runs), 15)
+        ended = next(run for run in runs if run.poll() is not None)
+        staying = next(run for run in runs if run is not ended)
+        checks.equal("the racing start's exit code (round %d)" % round, ended.returncode, 0)
+        wait_for("the window of the start that stays", lambda: display.window_titled(CAPTION), 20)
+        checks.equal("the start that stays (round %d)" % round, staying.poll(), None)
+        os.kill(staying.pid, signal.SIGTERM)
+        try:
+            staying.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("the start that stayed did not end on SIGTERM")
+        wait_for("the window to go", lambda: display.window_titled(CAPTION) is None, 10)
 
 
 def main():

@@ -22,12 +22,16 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace robustness;
 
@@ -75,12 +79,28 @@ protected:
         ASSERT_TRUE(giveTo(boxLog, nobody, 0666));
     }
 
-    QProcessEnvironment environment() const {
+    // The desktop of a user: the data folder and the runtime folder of their own.
+    struct User {
+        uid_t uid;
+        QString dataHome, runtime;
+    };
+    User user() const { return {nobody, dataHome, runtime}; }
+    // Another user on the same machine, with folders of their own under base.
+    User secondUser() const {
+        const uid_t uid = nobody - 1;
+        const User other{uid, base.filePath("data2"), base.filePath("run2")};
+        const bool made =
+            makeFolder(other.dataHome, uid, 0755) && makeFolder(other.runtime, uid, 0700);
+        EXPECT_TRUE(made);
+        return other;
+    }
+
+    QProcessEnvironment environment(const User& who) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dataHome);
-        env.insert("XDG_DATA_HOME", dataHome);
-        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("HOME", who.dataHome);
+        env.insert("XDG_DATA_HOME", who.dataHome);
+        env.insert("XDG_RUNTIME_DIR", who.runtime);
         env.insert("QT_PLUGIN_PATH", KORINTO_PLUGIN_DIR);
         env.insert("QT_QPA_GENERIC_PLUGINS", "korintoboxprobe");
         env.insert("KORINTO_BOX_LOG", boxLog);
@@ -88,18 +108,27 @@ protected:
         return env;
     }
 
-    // Starts the program as the unprivileged user and waits until it runs.
-    bool startAsUser(QProcess& p) const {
+    void launchAs(QProcess& p, const User& who) const {
         p.setWorkingDirectory(QDir::rootPath());
-        p.setProcessEnvironment(environment());
-        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", exe});
+        p.setProcessEnvironment(environment(who));
+        const QString id = QString::number(who.uid);
+        p.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", exe});
+    }
+
+    // Starts the program as the unprivileged user and waits until it runs.
+    bool startAsUser(QProcess& p, const User& who) const {
+        launchAs(p, who);
         return p.waitForStarted(10000) && waitForQuitHandlers(p, 10000);
     }
+    bool startAsUser(QProcess& p) const { return startAsUser(p, user()); }
 
     // One run from start to SIGTERM.
     void runOnceAsUser() const {
         QProcess p;
         ASSERT_TRUE(startAsUser(p)) << "the program did not come up";
+        endNormally(p);
+    }
+    static void endNormally(QProcess& p) {
         ::kill(pid_t(p.processId()), SIGTERM);
         ASSERT_TRUE(p.waitForFinished(20000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -287,6 +316,149 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFile{Special::SparseTwoGigabytes, "korinto.dat"}),
     specialName);
 
+mode_t modeOf(const QString& path) {
+    struct stat s = {};
+    return ::lstat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_mode & 07777 : 0;
+}
+
+// A body of plain lines of about the given size, which the program writes back as it read it.
+QByteArray largeBody(qsizetype bytes) {
+    QByteArray text;
+    text.reserve(bytes + 100);
+    for (int i = 0; text.size() < bytes; ++i)
+        text +=
+            "line " + QByteArray::number(i).rightJustified(8, '0') + QByteArray(85, 'x') + "\r\n";
+    return text;
+}
+
+TEST_F(ProgramFolder, RacingFirstStartsSeedTheDataFolderOnceAndNeverSaveOverIt) {
+    if (!canSwitchUser()) GTEST_SKIP() << "a folder the program cannot write needs another user";
+    install(0, 0755);
+    const QByteArray seeded = largeBody(20 << 20);
+    const QByteArray log = sjis(QStringLiteral("2026/12/22 1:37:21 送信 件名\r\n"));
+    ASSERT_TRUE(writeFile(QDir(programFolder).filePath("korinto.dat"), seeded));
+    ASSERT_TRUE(writeFile(QDir(programFolder).filePath("mail.log"), log));
+    const QDir data(dataHome + "/korinto");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir(data.path()).removeRecursively());
+        // A double click on a launcher: both come up before either has its folder.
+        QProcess runs[2];
+        for (QProcess& p : runs)
+            launchAs(p, user());
+        for (QProcess& p : runs)
+            ASSERT_TRUE(p.waitForStarted(10000));
+        // One holds the folder and shows its window; the other asks it to come forward and ends.
+        QElapsedTimer waited;
+        waited.start();
+        while (runs[0].state() == QProcess::Running && runs[1].state() == QProcess::Running &&
+               waited.elapsed() < 30000)
+            runs[0].waitForFinished(50) || runs[1].waitForFinished(50);
+        QProcess& second = runs[0].state() == QProcess::Running ? runs[1] : runs[0];
+        QProcess& first = &second == &runs[0] ? runs[1] : runs[0];
+        ASSERT_EQ(second.state(), QProcess::NotRunning) << "neither start ended";
+        EXPECT_EQ(second.exitCode(), 0);
+        ASSERT_TRUE(waitForQuitHandlers(first, 20000)) << "the first start did not come up";
+        endNormally(first);
+        ASSERT_EQ(readFile(data.filePath("korinto.dat")), seeded) << "the seeded body was lost";
+        EXPECT_EQ(readFile(data.filePath("mail.log")), log);
+        EXPECT_EQ(boxTexts(), QStringList());
+    }
+    EXPECT_EQ(modeOf(data.path()), 0700u);
+    for (const QString& name : data.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_EQ(modeOf(data.filePath(name)), 0600u) << name.toStdString();
+}
+
+// What someone else may leave in a shared folder under the lock's name: it is not followed,
+// emptied or taken for "no other run", and the user's run goes to the user's own data folder.
+TEST_F(ProgramFolder, ALockThatIsNotTheProgramsOwnIsLeftAloneAndTheDataFolderUsed) {
+    if (!canSwitchUser()) GTEST_SKIP() << "files of another user need root to prepare";
+    const struct {
+        const char* name;
+        std::function<bool(const QString& lock, const QString& victim)> plant;
+    } cases[] = {
+        {"a link to another file",
+         [](const QString& lock, const QString& victim) { return QFile::link(victim, lock); }},
+        {"a folder", [](const QString& lock, const QString&) { return QDir().mkdir(lock); }},
+        {"another user's lock",
+         [](const QString& lock, const QString&) {
+             return writeFile(lock, "1\nkorinto\n\n") && giveTo(lock, 0, 0644);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install(nobody, 0755);
+        const Variant draft = body(3);
+        ASSERT_TRUE(writeFile(QDir(programFolder).filePath("korinto.dat"), draft.handWritten));
+        ASSERT_TRUE(giveTo(QDir(programFolder).filePath("korinto.dat"), nobody, 0644));
+        const QString victim = base.filePath("victim");
+        const QByteArray kept = "someone's file\n";
+        ASSERT_TRUE(writeFile(victim, kept));
+        ASSERT_TRUE(giveTo(victim, nobody, 0644));
+        const QString lock = QDir(programFolder).filePath("korinto.lock");
+        ASSERT_TRUE(c.plant(lock, victim));
+
+        runOnceAsUser();
+        EXPECT_EQ(readFile(victim), kept);
+        EXPECT_TRUE(QFileInfo(lock).isSymLink() || QFileInfo(lock).exists());
+        EXPECT_EQ(readFile(QDir(programFolder).filePath("korinto.dat")), draft.handWritten);
+        EXPECT_EQ(readFile(dataHome + "/korinto/korinto.dat"), draft.rewritten);
+        EXPECT_EQ(boxTexts(), QStringList());
+        ASSERT_TRUE(QDir(base.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(base.path()));
+    }
+}
+
+TEST_F(ProgramFolder, ASecondUserOnASharedFolderRunsInTheirOwnDataFolder) {
+    if (!canSwitchUser()) GTEST_SKIP() << "two users need root";
+    install(0, 01777);
+    const Variant draft = body(4);
+    const QString shared = QDir(programFolder).filePath("korinto.dat");
+    ASSERT_TRUE(writeFile(shared, draft.handWritten));
+    ASSERT_TRUE(giveTo(shared, nobody, 0644));
+    QProcess first;
+    ASSERT_TRUE(startAsUser(first)) << "the first user's program did not come up";
+    const User other = secondUser();
+    QProcess second;
+    ASSERT_TRUE(startAsUser(second, other)) << "the second user's program did not come up";
+    endNormally(second);
+    endNormally(first);
+    EXPECT_EQ(readFile(shared), draft.rewritten);
+    EXPECT_EQ(readFile(other.dataHome + "/korinto/korinto.dat"), draft.rewritten)
+        << "the second user starts from a copy of the shared files";
+    EXPECT_EQ(boxTexts(), QStringList());
+}
+
+TEST_F(ProgramFolder, TheFolderWrittenLastIsUsedAndNamedOnce) {
+    if (!canSwitchUser()) GTEST_SKIP() << "running the program as another user needs root";
+    install(nobody, 0755);
+    const QDir data(dataHome + "/korinto");
+    ASSERT_TRUE(makeFolder(data.path(), nobody, 0755));
+    const QByteArray older = sjis(QStringLiteral("古い下書き\r\n"));
+    const QByteArray newer = sjis(QStringLiteral("新しい下書き\r\n"));
+    for (const QDir& folder : {QDir(programFolder), data}) {
+        const bool isData = folder == data;
+        ASSERT_TRUE(writeFile(folder.filePath("korinto.ini"), settings().rewritten));
+        ASSERT_TRUE(writeFile(folder.filePath("korinto.dat"), isData ? newer : older));
+        for (const char* name : {"korinto.ini", "korinto.dat"})
+            ASSERT_TRUE(giveTo(folder.filePath(name), nobody, 0644));
+        if (!isData) {
+            // Written before the data folder's settings.
+            const QByteArray ini = QFile::encodeName(folder.filePath("korinto.ini"));
+            const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, ini.constData(), past, 0), 0);
+        }
+    }
+    runOnceAsUser();
+    runOnceAsUser();
+    EXPECT_EQ(boxTexts(), QStringList({QStringLiteral("Korinto: 設定ファイルが後から保存されている"
+                                                      "次のフォルダーのファイルを使います。\n") +
+                                       data.path()}));
+    EXPECT_EQ(readFile(data.filePath("korinto.dat")), newer);
+    EXPECT_EQ(readFile(QDir(programFolder).filePath("korinto.dat")), older);
+    EXPECT_EQ(modeOf(data.filePath("korinto.dat")), 0600u);
+}
+
 class OneProgramPerFolder : public ::testing::Test {
 protected:
     QTemporaryDir folder;
@@ -424,6 +596,86 @@ TEST_F(OneProgramPerFolder, ALockFileNamingALiveProcessIsTakenOverUnlessItIsHeld
     taken.reset();
     EXPECT_FALSE(QFile::exists(folder.filePath("korinto.lock")));
     EXPECT_TRUE(FolderClaim(folder.path()).isOwner());
+}
+
+// The processor time a process has used, in seconds.
+double cpuSeconds(qint64 pid) {
+    const auto stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat) return -1;
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat->mid(stat->lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
+// A desktop's usual limit of open files, and more idle callers than that: the program neither
+// spins nor runs out of the files its shut-down needs.
+TEST_F(OneProgramPerFolder, AFloodOfIdleCallersAtTheOpenFilesLimitCostsNothingAndSavesOnSigterm) {
+    if (QStandardPaths::findExecutable("prlimit").isEmpty()) GTEST_SKIP() << "no prlimit";
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QByteArray path = QFile::encodeName(FolderClaim::serverName(folder.path()));
+    if (runtimeBefore.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    ASSERT_FALSE(path.isEmpty());
+
+    QProcessEnvironment env = environment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QDir::rootPath());
+    program.start("prlimit", {"--nofile=1024:1024", "--", exe});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(waitForQuitHandlers(program, 10000));
+    QThread::msleep(300); // listening
+
+    // This process needs room for its own end of every call.
+    rlimit files = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit filesBefore = files;
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    // Callers come as fast as the program lets them in, for three seconds.
+    std::vector<int> callers;
+    QElapsedTimer flooding;
+    flooding.start();
+    while (callers.size() < 1100 && flooding.elapsed() < 3000) {
+        const int caller = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (caller < 0) break;
+        if (::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            callers.push_back(caller);
+        } else {
+            ::close(caller);
+            QThread::usleep(500); // the queue is full
+        }
+    }
+    EXPECT_GT(callers.size(), 0u) << "nobody got through to be idle";
+
+    const double before = cpuSeconds(program.processId());
+    QThread::sleep(5);
+    const double used = cpuSeconds(program.processId()) - before;
+    EXPECT_GE(before, 0);
+    EXPECT_LT(used, 0.5) << "seconds of processor time over 5 s of idle callers";
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(readFile(folder.filePath("korinto.dat")), draft.rewritten);
+    EXPECT_TRUE(QFile::exists(folder.filePath("korinto.ini")));
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path))) << "the socket was left behind";
+    for (int caller : callers)
+        ::close(caller);
+    ::setrlimit(RLIMIT_NOFILE, &filesBefore);
 }
 
 } // namespace
