@@ -8,8 +8,11 @@
 #include "support/test_support.h"
 
 #include "qt_printing.h"
+#include "smtp_peer.h"
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -112,6 +115,33 @@ TEST_F(SendLogWriteTest, AFailedAppendIsReportedAndLeavesTheEntryAlone) {
     ASSERT_EQ(boxes.boxes.size(), 2);
     EXPECT_EQ(boxes.boxes[1].text, logFailureMessage(s.logPath));
     EXPECT_FALSE(control<QAction>(main, "logAction")->isEnabled());
+}
+
+// A full disk: the log opens and its write fails. The mail went, and the window says so.
+TEST_F(SendLogWriteTest, AnAppendToAFullDiskIsReportedAndTheSendStandsAsSent) {
+    AppState& s = appState();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), s.logPath));
+    const auto peer = SmtpPeer::sink();
+    ASSERT_TRUE(peer->started());
+    s.smtpServer = peer->server();
+    s.mailAddress = QStringLiteral("me@example.jp");
+    s.senderName = QStringLiteral("n");
+    s.logOutput = true;
+    control<DirectInputLineEdit>(main, "recipientBox")->setText(QStringLiteral("you@example.net"));
+    MessageBoxSpy boxes;
+    control<QPushButton>(main, "sendButton")->click();
+    auto* window = loadedWindow<SendWindow>();
+    ASSERT_NE(window, nullptr);
+    QSignalSpy finished(window, &SendWindow::sendFinished);
+    QSignalSpy logged(window, &SendWindow::logWritten);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(mailtransport::lastSend().outcome.accepted);
+    EXPECT_EQ(peer->messages().size(), 1);
+    EXPECT_EQ(control<QLabel>(window, "statusLabel")->text(), QStringLiteral("送信しました。"));
+    EXPECT_EQ(boxes.texts(), QStringList{logFailureMessage(s.logPath)});
+    EXPECT_EQ(logged.size(), 0);
+    EXPECT_FALSE(control<QAction>(main, "logAction")->isEnabled());
+    window->unload();
 }
 
 } // namespace
