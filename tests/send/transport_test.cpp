@@ -273,7 +273,12 @@ Mail with(void (*change)(Mail&)) {
     return m;
 }
 
-class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+// Short limits: a refusal that breaks would otherwise wait a minute for the silent server.
+class RefusalTest : public ::testing::TestWithParam<Refusal> {
+protected:
+    void SetUp() override { mailtransport::setTimeLimits({1000, 1000, 3000}); }
+    void TearDown() override { mailtransport::setTimeLimits({}); }
+};
 
 TEST_P(RefusalTest, RefusedWithoutConnecting) {
     const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
