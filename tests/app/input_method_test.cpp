@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "counter/body_edit.h"
 #include "platform/codepage.h"
+#include "platform/input_guard.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -17,10 +18,13 @@ namespace {
 
 // One step of an input method's talk with the window, as Qt's ibus plugin delivers it.
 struct Step {
-    enum Kind { Event, FocusChange, Key } kind = Event;
+    enum Kind { Event, FocusChange, Key, Wait } kind = Event;
     QString box; // "body" or "subject"
     QString preedit;
     QString commit;
+    int replacementStart = 0;
+    int replacementLength = 0;
+    int waitMs = 0;
 };
 
 Step preedit(const QString& box, const QString& text) {
@@ -39,6 +43,14 @@ Step focusTo(const QString& box) {
 }
 Step key(const QString& box) {
     return {Step::Key, box, {}, {}};
+}
+// A commit that replaces text around the cursor, as a reconversion does.
+Step replacingCommit(const QString& box, const QString& text, int start, int length) {
+    return {Step::Event, box, {}, text, start, length};
+}
+// The event loop runs on for a while with nothing from the input method.
+Step pause(int ms) {
+    return {Step::Wait, {}, {}, {}, 0, 0, ms};
 }
 
 // The steps of a log recorded from a real session: ibus-daemon with ibus-mozc 2.28 and Qt 6.4's
@@ -91,13 +103,15 @@ protected:
                 ASSERT_TRUE(box(s.box)->hasFocus()) << s.box.toStdString();
             } else if (s.kind == Step::Key) {
                 QTest::keyClick(box(s.box), Qt::Key_End);
+            } else if (s.kind == Step::Wait) {
+                QTest::qWait(s.waitMs);
             } else {
                 QList<QInputMethodEvent::Attribute> attributes;
                 if (!s.preedit.isEmpty())
                     attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor,
                                                                int(s.preedit.size()), 1);
                 QInputMethodEvent e(s.preedit, attributes);
-                e.setCommitString(s.commit);
+                e.setCommitString(s.commit, s.replacementStart, s.replacementLength);
                 QCoreApplication::sendEvent(box(s.box), &e);
             }
             // Each of the input method's messages comes on its own turn of the event loop, except
@@ -133,6 +147,18 @@ TEST_F(InputMethodTest, ARealCommitIsNeverTakenForTheStrayOne) {
         {"commit_after_a_key", {key("subject"), commit("subject", "あいう")}, "あいう"},
         {"another_text", {empty("subject"), commit("subject", "かき")}, "かき"},
         {"the_stray_commit", {empty("subject"), commit("subject", "あいう")}, ""},
+        // ibus delivers it anywhere from a few to a few hundred milliseconds after the change.
+        {"the_stray_commit_late_in_its_window",
+         {empty("subject"), pause(inputguard::strayCommitWindowMs * 3 / 5),
+          commit("subject", "あいう")},
+         ""},
+        {"the_same_text_after_the_window",
+         {empty("subject"), pause(inputguard::strayCommitWindowMs + 200),
+          commit("subject", "あいう")},
+         "あいう"},
+        {"the_same_text_replacing_a_character",
+         {empty("subject"), replacingCommit("subject", "あいう", 0, 1)},
+         "あいう"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

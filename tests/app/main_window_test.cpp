@@ -306,24 +306,69 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
 }
 
 TEST_F(MainWindowTest, AFileThatCannotBeReadIsNamedAtStartAndLeftAloneAtTheClose) {
-    // A folder in a file's place exists but cannot be read as a file.
-    for (const char* name : {"korinto.ini", "korinto.dat", "address1.dat"})
-        ASSERT_TRUE(QDir(dir.path()).mkdir(name));
-    MessageBoxSpy boxes;
+    // A folder in a file's place exists but cannot be opened as a file. This process's memory at
+    // an address where nothing is mapped opens, and then its read fails.
+    const QString failingRead = QStringLiteral("/proc/self/mem");
+    const struct {
+        const char* way;
+        bool folder;
+        QStringList names;
+    } ways[] = {
+        {"a_folder", true, {"korinto.ini", "korinto.dat", "address1.dat"}},
+        {"a_read_that_fails_after_open", false, {"korinto.ini", "korinto.dat", "address1.dat"}},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        for (const QString& name : w.names) {
+            if (w.folder)
+                ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+            else
+                ASSERT_TRUE(QFile::link(failingRead, dir.file(name)));
+        }
+        MessageBoxSpy boxes;
+        MainWindow* f = start();
+        QCoreApplication::processEvents();
+        QStringList expected;
+        for (const QString& name : w.names)
+            expected.append(
+                QStringLiteral("次のファイルを読み込めませんでした。この実行中の変更は保存されま"
+                               "せん。\n") +
+                dir.file(name));
+        EXPECT_EQ(boxes.texts(), expected);
+        for (const auto& box : boxes.boxes)
+            EXPECT_EQ(box.title, QStringLiteral("Korinto - エラー"));
+        control<BodyEdit>(f, "bodyBox")->setText(QStringLiteral("本文"));
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(boxes.texts(), expected) << "the close tried to write them";
+        for (const QString& name : w.names) {
+            const QFileInfo left(dir.file(name));
+            EXPECT_TRUE(left.isDir() || left.symLinkTarget() == failingRead)
+                << name.toStdString() << " was written over";
+            if (left.isDir())
+                QDir(left.filePath()).removeRecursively();
+            else
+                QFile::remove(left.filePath());
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AShiftEnterLineBreakIsSavedAndSentAsCrLf) {
     MainWindow* f = start();
-    QCoreApplication::processEvents();
-    QStringList expected;
-    for (const char* name : {"korinto.ini", "korinto.dat", "address1.dat"})
-        expected.append(
-            QStringLiteral("次のファイルを読み込めませんでした。この実行中の変更は保存されま"
-                           "せん。\n") +
-            dir.file(name));
-    EXPECT_EQ(boxes.texts(), expected);
-    for (const auto& box : boxes.boxes)
-        EXPECT_EQ(box.title, QStringLiteral("Korinto - エラー"));
-    control<BodyEdit>(f, "bodyBox")->setText(QStringLiteral("本文"));
+    QSignalSpy requests(f, &MainWindow::sendRequested);
+    MessageBoxSpy boxes; // no server is set: the send stops at its checks
+    auto* body = control<BodyEdit>(f, "bodyBox");
+    body->setFocus();
+    typeText(body, "a");
+    QTest::keyClick(body, Qt::Key_Return, Qt::ShiftModifier);
+    typeText(body, "b");
+    ASSERT_EQ(body->document()->toRawText(), QStringLiteral("a\u2028b"));
+    control<DirectInputLineEdit>(f, "recipientBox")->setText("you@example.jp");
+    control<QPushButton>(f, "sendButton")->click();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0][0].value<OutgoingMail>().body, QStringLiteral("a\r\nb"));
     f->close();
-    EXPECT_EQ(boxes.boxes.size(), expected.size()) << "the close tried to write them";
+    EXPECT_EQ(dir.read("korinto.dat"), QByteArray("a\r\nb\r\n"));
 }
 
 // The settings file as the main window reads it at start-up and writes it at shut-down.

@@ -359,6 +359,19 @@ TEST(SettingsFile, AFrameOffEveryScreenComesWholeOntoTheNearest) {
     }
 }
 
+// A desktop smaller than the window's minimum still gives the window its minimum.
+TEST(SettingsFile, AStoredSizeIsBoundedToTheDesktopButNeverBelowTheMinimum) {
+    const struct {
+        std::int32_t stored, minimum, available, expected;
+    } cases[] = {{7200, 6390, 15360, 7200},
+                 {99999, 6390, 15360, 15360},
+                 {0, 6390, 15360, 6390},
+                 {99999, 6390, 4800, 6390}};
+    for (const auto& c : cases)
+        EXPECT_EQ(boundSize(c.stored, c.minimum, c.available), c.expected)
+            << c.stored << " on " << c.available;
+}
+
 class SettingsFileOnDisk : public ::testing::Test {
 protected:
     TempAppDir dir;

@@ -508,6 +508,21 @@ TEST_F(OneProgramPerFolder, ASecondStartAsksTheFirstToShowItselfAndTouchesNothin
               QStringList());
 }
 
+// Whatever the user's umask, no other user may ask this run to do anything.
+TEST_F(OneProgramPerFolder, TheSecondStartSocketIsItsOwnersAlone) {
+    const mode_t mask = ::umask(0);
+    FolderClaim first(folder.path());
+    ::umask(mask);
+    ASSERT_TRUE(first.isOwner());
+    struct stat socketFile = {};
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(FolderClaim::serverName(folder.path())).constData(), &socketFile),
+        0);
+    EXPECT_TRUE(S_ISSOCK(socketFile.st_mode));
+    EXPECT_EQ(socketFile.st_uid, ::geteuid());
+    EXPECT_EQ(socketFile.st_mode & 0077, 0u) << std::oct << (socketFile.st_mode & 0777);
+}
+
 TEST_F(OneProgramPerFolder, ARequestThatStopsHalfwayIsAnsweredWhenWholeAndCostsNothingMeanwhile) {
     FolderClaim first(folder.path());
     ASSERT_TRUE(first.isOwner());

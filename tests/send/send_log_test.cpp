@@ -5,12 +5,16 @@
 #include "platform/direct_input_line_edit.h"
 #include "program.h"
 #include "send/send_window.h"
+#include "support/small_file_system.h"
 #include "support/test_support.h"
 
 #include "qt_printing.h"
+#include "smtp_peer.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -145,5 +149,41 @@ std::string noLogName(const ::testing::TestParamInfo<NoLog>& info) {
 
 INSTANTIATE_TEST_SUITE_P(NoRegularFile, FailedAppend,
                          ::testing::Values(NoLog::Folder, NoLog::Fifo, NoLog::ReadFifo), noLogName);
+
+// A full disk: the log opens and its write fails. The mail went, and the window says so.
+TEST_F(SendLogWriteTest, AnAppendToAFullDiskIsReportedAndTheSendStandsAsSent) {
+    AppState& s = appState();
+    // A log that fills its last page whole, on a file system with no page left for the record.
+    SmallFileSystem disk;
+    ASSERT_TRUE(disk.mounted()) << "a file system of the test's own needs root";
+    const QByteArray old(4096, 'x');
+    QFile log(disk.file(QStringLiteral("mail.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly) && log.write(old) == old.size());
+    log.close();
+    ASSERT_TRUE(disk.leaveRoom(0));
+    ASSERT_TRUE(QFile::link(log.fileName(), s.logPath));
+    const auto peer = SmtpPeer::sink();
+    ASSERT_TRUE(peer->started());
+    s.smtpServer = peer->server();
+    s.mailAddress = QStringLiteral("me@example.jp");
+    s.senderName = QStringLiteral("n");
+    s.logOutput = true;
+    control<DirectInputLineEdit>(main, "recipientBox")->setText(QStringLiteral("you@example.net"));
+    MessageBoxSpy boxes;
+    control<QPushButton>(main, "sendButton")->click();
+    auto* window = loadedWindow<SendWindow>();
+    ASSERT_NE(window, nullptr);
+    QSignalSpy finished(window, &SendWindow::sendFinished);
+    QSignalSpy logged(window, &SendWindow::logWritten);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(mailtransport::lastSend().outcome.accepted);
+    EXPECT_EQ(peer->messages().size(), 1);
+    EXPECT_EQ(control<QLabel>(window, "statusLabel")->text(), QStringLiteral("送信しました。"));
+    EXPECT_EQ(boxes.texts(), QStringList{logFailureMessage(s.logPath)});
+    EXPECT_EQ(logged.size(), 0);
+    EXPECT_FALSE(control<QAction>(main, "logAction")->isEnabled());
+    EXPECT_EQ(QFileInfo(log.fileName()).size(), old.size()) << "the old log is as it was";
+    window->unload();
+}
 
 } // namespace

@@ -16,7 +16,9 @@ public:
                                           const QString& tls = QString());
     // A scripted server failing in one way: refuse, silent, greeting_after_20s, mail451,
     // silent_after_mail, rcpt550, second_rcpt550, data554, silent_after_data, drop,
-    // starttls454 (offers STARTTLS, then refuses it), login_without_starttls (offers AUTH only).
+    // starttls454 (offers STARTTLS, then refuses it), login_without_starttls (offers AUTH only),
+    // slow_implicit_tls (TLS from the first byte, the handshake held back 1.5 s and the greeting
+    // 1.5 s after it).
     static std::unique_ptr<SmtpPeer> fault(const QString& mode);
     // A scripted server that gives its own reply at one step of the dialogue: greeting, mail,
     // rcpt (every recipient), rcpt2 (the second one only) or data_end. An LF in the reply

@@ -23,6 +23,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 
 
 def end_by_itself():
@@ -146,6 +147,45 @@ def fault(mode, logfile, refuse_step=None, refusal=None):
             else:
                 await reply(writer, "250 ok")
 
+    if mode == "slow_implicit_tls":
+        # TLS from the first byte, on threads of its own so the client's hello waits in the
+        # kernel while the handshake is held back; the greeting is held back after it too.
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                             "trusted_localhost.pem"))
+
+        def slow_tls_session(connection):
+            log.write("connect\n")
+            time.sleep(1.5)
+            with context.wrap_socket(connection, server_side=True) as tls:
+                time.sleep(1.5)
+                lines = tls.makefile("rb")
+
+                def say(text):
+                    tls.sendall(text.encode() + b"\r\n")
+
+                say("220 fault ESMTP")
+                for line in lines:
+                    log.write(line.decode("latin-1"))
+                    verb = line[:4].upper()
+                    if verb == b"DATA":
+                        say("354 go ahead")
+                        for data in lines:
+                            if data == b".\r\n":
+                                break
+                        say("250 queued")
+                    elif verb == b"QUIT":
+                        say("221 bye")
+                        return
+                    else:
+                        say("250 ok")
+
+        listener = socket.create_server(("127.0.0.1", 0))
+        print(listener.getsockname()[1], flush=True)
+        end_by_itself()
+        while True:
+            connection, _ = listener.accept()
+            threading.Thread(target=slow_tls_session, args=(connection,), daemon=True).start()
     if mode == "refuse":
         # Bound but not listening: every connection attempt is refused.
         s = socket.socket()

@@ -256,6 +256,21 @@ TEST_F(LoginTest, AHandshakeThatHangsFailsAtTheConnectionLimit) {
     EXPECT_EQ(firstReasonLine(), QStringLiteral("暗号化した接続ができません"));
 }
 
+// With TLS from the first byte, the greeting can come only after the handshake: its limit runs
+// from there, not from the connection.
+TEST_F(LoginTest, TheGreetingAfterASlowHandshakeHasItsWholeReplyLimit) {
+    const auto peer = SmtpPeer::fault(QStringLiteral("slow_implicit_tls"));
+    ASSERT_TRUE(peer->started());
+    mailtransport::setImplicitTlsPort(peer->port());
+    // Ordered as the real limits are (the handshake's below a reply's); the greeting comes 3 s
+    // after the connection, 1.5 s after the handshake.
+    mailtransport::setTimeLimits({2000, 2500, 300000});
+    const bool sent = send(peer->server(), mail());
+    mailtransport::setTimeLimits({});
+    EXPECT_TRUE(sent) << mailtransport::lastSend().error;
+    EXPECT_TRUE(peer->heard().contains("DATA")) << peer->heard().toStdString();
+}
+
 // Refused before any connection: the server hears nothing.
 struct Refusal {
     const char* label;
@@ -273,7 +288,12 @@ Mail with(void (*change)(Mail&)) {
     return m;
 }
 
-class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+// Short limits: a refusal that breaks would otherwise wait a minute for the silent server.
+class RefusalTest : public ::testing::TestWithParam<Refusal> {
+protected:
+    void SetUp() override { mailtransport::setTimeLimits({1000, 1000, 3000}); }
+    void TearDown() override { mailtransport::setTimeLimits({}); }
+};
 
 TEST_P(RefusalTest, RefusedWithoutConnecting) {
     const auto peer = SmtpPeer::fault(QStringLiteral("silent"));
