@@ -112,19 +112,6 @@ bool makeFifo(const QString& path) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
 }
 
-bool makeSocketFile(const QString& path) {
-    const QByteArray p = QFile::encodeName(path);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(p.size()) >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, p.constData(), size_t(p.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool bound =
-        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0) ::close(fd);
-    return bound; // the file stays after the socket is closed
-}
-
 TEST(ProgramFile, OnlyARegularFileWithinItsBoundOpensAndNothingWaits) {
     using textfile::Opened;
     TempAppDir dir;

@@ -232,17 +232,8 @@ bool makeSpecial(Special kind, const QString& path) {
         return ::mkfifo(p.constData(), 0644) == 0;
     case Special::Folder:
         return QDir().mkdir(path);
-    case Special::Socket: {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (size_t(p.size()) >= sizeof address.sun_path) return false;
-        std::memcpy(address.sun_path, p.constData(), size_t(p.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool bound =
-            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        if (fd >= 0) ::close(fd);
-        return bound;
-    }
+    case Special::Socket:
+        return makeSocketFile(path);
     case Special::NoPermissions:
         return writeFile(path, sjis(QStringLiteral("読めない本文\r\n"))) &&
                giveTo(path, nobody, 0000);

@@ -76,6 +76,10 @@ template <typename T> T* loadedWindow() {
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Leaves a socket file at path, as a program that listened there and went would (false when
+// the path is too long for a socket).
+bool makeSocketFile(const QString& path);
+
 // Types text into a widget, one key event per code point, as a keyboard does.
 void typeText(QWidget* widget, const QString& text);
 
