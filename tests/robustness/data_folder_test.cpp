@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
@@ -197,7 +198,12 @@ TEST_F(ProgramFolder, FilesThatCannotBeReadAreNamedAndKeptWhole) {
         ASSERT_TRUE(writeFile(path, kept[i]));
         ASSERT_TRUE(giveTo(path, nobody, 0200)); // written by its owner, not readable
     }
-    runOnceAsUser();
+    // The quit comes once both are named: a quit that closes a box sends the boxes asked for
+    // after it to standard error instead.
+    QProcess p;
+    ASSERT_TRUE(startAsUser(p)) << "the program did not come up";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return boxTexts().size() >= 2; }, 10000));
+    endNormally(p);
     QStringList expected;
     for (const QString& name : unreadable)
         expected.append(QStringLiteral("Korinto - エラー: 次のファイルを読み込めませんでした。"
