@@ -111,14 +111,17 @@ private:
     std::array<std::uint8_t, 0x10000> bytes_;
 };
 
-// One measurement: the microseconds one count takes, over a few counts in a row.
+// One measurement: the median of a few counts timed one by one, so that a count the machine
+// interrupted does not decide the figure.
 template <typename Count> double microsecondsPerCount(Count&& count, QStringView text) {
-    constexpr int counts = 8;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < counts; ++i)
+    std::vector<double> times;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(count(text));
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::micro>(end - start).count() / counts;
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    return benchpairs::median(std::move(times));
 }
 
 // The count the program makes, against iconv and against the lookup loop, in alternated pairs.
