@@ -107,20 +107,21 @@ public:
         return section == 0 ? QStringLiteral("名前") : QStringLiteral("メールアドレス");
     }
 
-    // Every "name","address" line of the text.
+    // Every "name","address" line of the text, its lines ended by LF or CR LF.
     void fill(QStringView text) {
         beginResetModel();
         for (qsizetype at = 0; at < text.size();) {
-            qsizetype end = text.indexOf(u"\r\n", at);
+            qsizetype end = text.indexOf(u'\n', at);
             if (end < 0) end = text.size();
-            const QStringView line = text.sliced(at, end - at);
+            QStringView line = text.sliced(at, end - at);
+            if (line.endsWith(u'\r')) line.chop(1);
             const qsizetype q1 = line.indexOf(u'"'), q2 = line.indexOf(u'"', q1 + 1);
             const qsizetype q3 = line.indexOf(u'"', q2 + 1), q4 = line.indexOf(u'"', q3 + 1);
             if (q1 >= 0 && q2 > q1 && q3 > q2 && q4 > q3) {
                 names.append(line.sliced(q1 + 1, q2 - q1 - 1).toString());
                 addresses.append(line.sliced(q3 + 1, q4 - q3 - 1).toString());
             }
-            at = end + 2;
+            at = end + 1;
         }
         endResetModel();
     }
