@@ -1,19 +1,22 @@
 // One send of a 6,000-byte Japanese message to a local aiosmtpd: mailtransport::send (its thread
 // and watchdog included) against libcurl driven directly in this process with the same message
-// bytes, in alternated pairs; and composing that message.
+// bytes, in alternated pairs; what the first send of a process pays for loading libcurl; and
+// composing that message.
 #include "platform/codepage.h"
 #include "send/curl_library.h"
 #include "send/mail_transport.h"
 #include "send/mime_message.h"
 #include "send/smtp_transfer.h"
+#include "support/pairs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -89,60 +92,108 @@ bool sendWithLibcurl(const curllib::Api& api, const std::string& url, const QByt
     return code == CURLE_OK;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+OutgoingMail benchMail(int port) {
+    return {QStringLiteral("127.0.0.1:%1").arg(port),
+            QStringLiteral("you@example.net"),
+            subject,
+            japaneseBody(),
+            QStringLiteral("me@example.jp"),
+            QStringLiteral("山田"),
+            std::nullopt};
 }
 
-// Alternated pairs, so that a drift of the machine or the server falls on both sides alike.
-int comparePairs(int pairs) {
+double millisecondsSince(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The whole send of one mail, ours from the mail as the send window gives it (composing, the
+// worker's watchdog and the transfer) against libcurl given the composed bytes, in alternated
+// pairs so that a drift of the machine or the server falls on both sides alike.
+bool compareSends() {
     const curllib::Api* api = curllib::get();
-    if (!api) return 1;
-    const OutgoingMail mail{QStringLiteral("127.0.0.1:%1").arg(sink->port),
-                            QStringLiteral("you@example.net"),
-                            subject,
-                            japaneseBody(),
-                            QStringLiteral("me@example.jp"),
-                            QStringLiteral("山田"),
-                            std::nullopt};
+    if (!api) return false;
+    const OutgoingMail mail = benchMail(sink->port);
     const QByteArray message = mime::compose(benchMessage());
     const std::string url = "smtp://127.0.0.1:" + std::to_string(sink->port) + "/example.jp";
-    std::vector<double> ours, direct;
-    for (int i = 0; i < pairs + 2; ++i) { // the first two warm both sides up and do not count
-        QElapsedTimer t;
-        t.start();
-        const bool a = mailtransport::send(mail).accepted;
-        const double oursMs = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        const bool b = sendWithLibcurl(*api, url, message);
-        const double directMs = double(t.nsecsElapsed()) / 1e6;
-        if (!a || !b) {
-            std::fprintf(stderr, "a send failed: %s\n", mailtransport::lastSend().error.c_str());
-            return 1;
-        }
-        if (i < 2) continue;
-        ours.push_back(oursMs);
-        direct.push_back(directMs);
+    // The first two warm both sides up and do not count.
+    for (int i = 0; i < 2; ++i)
+        if (!mailtransport::send(mail).accepted || !sendWithLibcurl(*api, url, message))
+            return false;
+    const QByteArray label =
+        QStringLiteral("one send, %1 body bytes").arg(cp932::byteLength(mail.body)).toUtf8();
+    return benchpairs::compare(
+        label.constData(), "ms", benchpairs::pairCount(31),
+        [&](bool ofKorinto) {
+            QElapsedTimer clock;
+            clock.start();
+            const bool accepted = ofKorinto ? mailtransport::send(mail).accepted
+                                            : sendWithLibcurl(*api, url, message);
+            if (!accepted) {
+                std::fprintf(stderr, "a send failed: %s\n",
+                             mailtransport::lastSend().error.c_str());
+                return -1.0;
+            }
+            return millisecondsSince(clock);
+        },
+        "libcurl");
+}
+
+// In a process of its own that has loaded nothing for a send yet: the first send, which loads
+// libcurl and the libraries it needs, and the one after it. Prints both in milliseconds.
+int firstSendProcess(int port) {
+    const OutgoingMail mail = benchMail(port);
+    double figures[2];
+    for (double& figure : figures) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!mailtransport::send(mail).accepted) return 1;
+        figure = millisecondsSince(clock);
     }
-    const double o = median(ours), d = median(direct);
-    std::printf("One send of %lld body bytes, medians of %d alternated pairs:\n"
-                "  mailtransport::send  %8.3f ms\n"
-                "  libcurl directly     %8.3f ms\n"
-                "  ratio                %8.3f\n",
-                static_cast<long long>(cp932::byteLength(mail.body)), pairs, o, d, o / d);
+    std::printf("%.3f %.3f\n", figures[0], figures[1]);
     return 0;
+}
+
+// What the first send of a run pays for what it loads: the first send of fresh processes against
+// the second send of each.
+bool compareFirstSends(const QString& self) {
+    std::vector<double> first, later, extra;
+    for (int i = 0, n = benchpairs::pairCount(11); i < n; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(self, {QStringLiteral("--first-send"), QString::number(sink->port)});
+        if (!child.waitForFinished(30000) || child.exitCode() != 0) {
+            std::printf("a first send failed\n");
+            return false;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+        if (figures.size() != 2) return false;
+        first.push_back(figures[0].toDouble());
+        later.push_back(figures[1].toDouble());
+        extra.push_back(first.back() - later.back());
+    }
+    benchpairs::print("first send of a process", "ms", first, later, "next send");
+    constexpr double target = 30;
+    const double paid = benchpairs::median(extra);
+    std::printf("%-50s %9.2f ms (middle half %.2f-%.2f)  target %.0f ms %s\n",
+                "first send pays on top of a send", paid, benchpairs::quantile(extra, 0.25),
+                benchpairs::quantile(extra, 0.75), target, paid <= target ? "holds" : "MISSED");
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    mailtransport::initialize();
+    if (argc == 3 && std::strcmp(argv[1], "--first-send") == 0)
+        return firstSendProcess(std::atoi(argv[2]));
     Sink s;
     if (s.port <= 0) return 1;
     sink = &s;
+    // Before anything in this process loads libcurl.
+    const bool firstSends = compareFirstSends(QCoreApplication::applicationFilePath());
+    mailtransport::initialize();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return comparePairs(31);
+    return compareSends() && firstSends ? 0 : 1;
 }
