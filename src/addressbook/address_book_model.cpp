@@ -74,39 +74,79 @@ bool AddressBookModel::removeRows(int row, int count, const QModelIndex& parent)
     return true;
 }
 
-void AddressBookModel::appendFile(QByteArray bytes, std::shared_ptr<const char> memory) {
-    const qsizetype offset = book_.size();
-    const bool onlyTheFile = rows_.isEmpty() && offset == 0;
-    if (offset == 0) {
-        book_ = std::move(bytes);
-        memory_ = std::move(memory);
-    } else {
-        book_ += bytes;
-    }
-    const QByteArrayView read = QByteArrayView(book_).sliced(offset);
-    // The rows are made first and inserted at once: one insertion instead of one per entry.
+std::optional<std::pair<QList<AddressBookModel::Row>, qsizetype>>
+AddressBookModel::scanRows(QByteArrayView read, qsizetype offset, bool fromTheStart,
+                           const std::atomic<bool>* abandoned) {
+    // A piece of the book small enough that a read no longer wanted ends at once.
+    constexpr int entriesPerPiece = 1 << 16;
     QList<Row> listed;
     addressbook::EntryScanner scanner(read);
     addressbook::EntrySpans spans;
     // Where the next line starts while every line so far is laid out as the writer writes it.
-    qsizetype line = onlyTheFile ? 0 : -1;
+    qsizetype line = fromTheStart ? 0 : -1;
+    int inPiece = 0;
     while (scanner.next(spans)) {
         if (line >= 0) line = afterLineAsWritten(read, line, spans);
         Row row;
         row.fields[NameColumn] = {offset + spans.name.start, spans.name.length};
         row.fields[AddressColumn] = {offset + spans.address.start, spans.address.length};
         listed.append(row);
+        if (++inPiece == entriesPerPiece) {
+            inPiece = 0;
+            if (abandoned && abandoned->load(std::memory_order_relaxed)) return std::nullopt;
+        }
     }
+    return std::pair{std::move(listed), line};
+}
+
+std::optional<AddressBookModel::Listing>
+AddressBookModel::list(QByteArray bytes, std::shared_ptr<const char> memory,
+                       const std::atomic<bool>* abandoned) {
+    auto scanned = scanRows(bytes, 0, true, abandoned);
+    if (!scanned) return std::nullopt;
+    Listing listing;
+    listing.rows = std::move(scanned->first);
+    listing.loadedAsWritten = scanned->second == bytes.size() ? bytes.size() : -1;
+    listing.book = std::move(bytes);
+    listing.memory = std::move(memory);
+    return listing;
+}
+
+void AddressBookModel::take(Listing listing) {
+    beginResetModel();
+    // The bytes go before the memory they may read from.
+    book_ = std::move(listing.book);
+    memory_ = std::move(listing.memory);
+    typed_.clear();
+    rows_ = std::move(listing.rows);
+    loadedAsWritten_ = listing.loadedAsWritten;
+    endResetModel();
+}
+
+void AddressBookModel::appendFile(QByteArray bytes, std::shared_ptr<const char> memory) {
+    if (rows_.isEmpty() && book_.isEmpty()) {
+        Listing listing = *list(std::move(bytes), std::move(memory));
+        // One insertion instead of one per entry.
+        const int count = int(listing.rows.size());
+        if (count > 0) beginInsertRows({}, 0, count - 1);
+        book_ = std::move(listing.book);
+        memory_ = std::move(listing.memory);
+        rows_ = std::move(listing.rows);
+        loadedAsWritten_ = listing.loadedAsWritten;
+        if (count > 0) endInsertRows();
+        return;
+    }
+    const qsizetype offset = book_.size();
+    book_ += bytes;
+    auto scanned = scanRows(QByteArrayView(book_).sliced(offset), offset, false, nullptr);
+    QList<Row>& listed = scanned->first;
     if (!listed.isEmpty()) {
         const int first = int(rows_.size());
         beginInsertRows({}, first, first + int(listed.size()) - 1);
-        if (rows_.isEmpty())
-            rows_ = std::move(listed);
-        else
-            rows_ += listed;
+        rows_ += listed;
         endInsertRows();
     }
-    loadedAsWritten_ = line == read.size() && onlyTheFile ? read.size() : -1;
+    loadedAsWritten_ = -1;
 }
 
 void AddressBookModel::appendEntry(const addressbook::Entry& entry) {

@@ -9,8 +9,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // A field read from the file is only where its bytes lie in the book the model keeps, decoded
 // when a view asks for its text: a full book costs little more memory than the file itself, no
@@ -20,6 +22,33 @@ class AddressBookModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { NameColumn, AddressColumn, ColumnCount };
+
+private:
+    struct Field {
+        qsizetype start = 0;  // into book_, or for a typed field into typed_
+        qsizetype length = 0; // below zero for a typed field
+        bool typed() const { return length < 0; }
+    };
+    struct Row {
+        Field fields[ColumnCount];
+    };
+
+public:
+    // A book file's bytes and the rows found in them, made without a model on any thread and
+    // given to one by take().
+    class Listing {
+        friend class AddressBookModel;
+        QByteArray book;
+        std::shared_ptr<const char> memory;
+        QList<Row> rows;
+        qsizetype loadedAsWritten = -1;
+    };
+    // Lists the entries of a book file's bytes; memory, when given, is where they lie. Looks at
+    // abandoned, when given, between pieces of the book, and gives nullopt once it is set.
+    static std::optional<Listing> list(QByteArray bytes, std::shared_ptr<const char> memory = {},
+                                       const std::atomic<bool>* abandoned = nullptr);
+    // Lists a book listed beforehand, in place of everything listed so far.
+    void take(Listing listing);
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -48,14 +77,12 @@ public:
     std::optional<QByteArrayView> unchangedFile() const;
 
 private:
-    struct Field {
-        qsizetype start = 0;  // into book_, or for a typed field into typed_
-        qsizetype length = 0; // below zero for a typed field
-        bool typed() const { return length < 0; }
-    };
-    struct Row {
-        Field fields[ColumnCount];
-    };
+    // The rows of the entries in read, whose bytes start at offset in book_, and, when read is
+    // the whole file, where its lines stop being laid out as the writer lays them out (-1 when
+    // one is not, or read is not the whole file).
+    static std::optional<std::pair<QList<Row>, qsizetype>>
+    scanRows(QByteArrayView read, qsizetype offset, bool fromTheStart,
+             const std::atomic<bool>* abandoned);
 
     void setField(Field& field, const QString& text);
     QByteArrayView bytes(const Field& field) const;

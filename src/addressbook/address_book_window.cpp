@@ -2,9 +2,10 @@
 #include "addressbook/address_book_window.h"
 
 #include "addressbook/address_book_model.h"
+#include "addressbook/book_reading.h"
 #include "addressbook/entry_dialogs.h"
 #include "app/app_state.h"
-#include "app/saving.h"
+#include "platform/accessible_names.h"
 #include "platform/buttons.h"
 #include "platform/etched_line.h"
 #include "platform/text_file.h"
@@ -17,12 +18,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <new>
 #include <optional>
-#include <sys/mman.h>
 
 namespace {
 
@@ -36,61 +32,6 @@ QPushButton* bookButton(const char* name, const QString& caption, int left, int 
     QPushButton* button = makeButton(caption, twips::rect(left, top, 975, 375), parent);
     button->setObjectName(QLatin1String(name));
     return button;
-}
-
-constexpr std::size_t largePage = std::size_t(2) << 20;
-
-// Memory straight from the system in whole large pages on their boundary, which it backs with
-// large pages where it has them: a page fault per 2 MiB instead of one per 4 KiB.
-void* mapLarge(std::size_t size) {
-    size = (size + largePage - 1) & ~(largePage - 1);
-    // Mapped a page longer, then trimmed to the boundary.
-    void* raw =
-        mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + largePage - 1) & ~std::uintptr_t(largePage - 1);
-    if (aligned > start) munmap(raw, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + size), largePage - (aligned - start));
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
-}
-
-// The whole file, or nullopt when it cannot be read. A full book's bytes go to memory of their
-// own in large pages, kept alive by memory; a small one is read as any file.
-std::optional<QByteArray> readBook(const QString& path, std::shared_ptr<char>& memory) {
-    QFile file;
-    switch (textfile::openForReading(file, path, addressbook::maxFileSize)) {
-    case textfile::Opened::Regular:
-        break;
-    case textfile::Opened::Missing:
-        return std::nullopt;
-    default:
-        // Remembered, and not saved over at the close.
-        rememberUnreadable(path);
-        return std::nullopt;
-    }
-    const qint64 size = file.size();
-    if (size < qint64(largePage / 4)) return readKeptFile(path, addressbook::maxFileSize);
-    const std::size_t mapped = (std::size_t(size) + largePage - 1) & ~(largePage - 1);
-    std::shared_ptr<char> block(static_cast<char*>(mapLarge(mapped)),
-                                [mapped](char* start) { munmap(start, mapped); });
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(block.get() + got, size - got);
-        if (n <= 0) break;
-        got += n;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        rememberUnreadable(path);
-        return std::nullopt;
-    }
-    // A file that changed its length while it was read is read again as any file.
-    char more;
-    if (got != size || file.read(&more, 1) != 0)
-        return readKeptFile(path, addressbook::maxFileSize);
-    memory = std::move(block);
-    return QByteArray::fromRawData(memory.get(), size);
 }
 
 // Whether the file holds exactly the given bytes; false when it cannot be read.
@@ -119,10 +60,15 @@ std::pair<float, float> addressColumnWidths(int listWidthTwips) {
 }
 
 AddressBookWindow::AddressBookWindow(QWidget* placedOver)
-    : Dialog(placedOver) {
+    : Dialog(placedOver)
+    , reading_(new BookReading(this)) {
     setObjectName(QStringLiteral("AddressBookWindow"));
     makeFixedDialog(QStringLiteral("Korinto - アドレス帳"), clientWidth, clientHeight);
+}
 
+AddressBookWindow::~AddressBookWindow() = default;
+
+void AddressBookWindow::build() {
     // Made in tab order.
     addButton = bookButton("addButton", QStringLiteral("追加"), 4440, 240, this);
     deleteButton = bookButton("deleteButton", QStringLiteral("削除"), 4440, 1200, this);
@@ -174,9 +120,24 @@ AddressBookWindow::AddressBookWindow(QWidget* placedOver)
     connect(downButton, &QPushButton::clicked, this, &AddressBookWindow::moveDown);
     connect(chooseButton, &QPushButton::clicked, this, &AddressBookWindow::chooseEntry);
     connect(closeButton, &QPushButton::clicked, this, &AddressBookWindow::closeBook);
+
+    const auto [nameWidth, addressWidth] =
+        addressColumnWidths(twips::fromPixels(addressList->width()));
+    addressList->setColumnWidth(AddressBookModel::NameColumn, twips::toPixels(nameWidth));
+    addressList->setColumnWidth(AddressBookModel::AddressColumn, twips::toPixels(addressWidth));
+
+    if (auto listing = reading_->take()) entries_->take(std::move(*listing));
+    accessiblenames::nameControls(this);
+}
+
+void AddressBookWindow::setVisible(bool visible) {
+    // The list as read when the window was loaded, whole, however long the read still takes.
+    if (visible && !addressList) build();
+    Dialog::setVisible(visible);
 }
 
 int AddressBookWindow::selectedRow() const {
+    if (!addressList) return -1;
     const QModelIndexList selected = addressList->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
@@ -188,15 +149,8 @@ void AddressBookWindow::onLoad() {
         placeWhenShown_ = !main->testAttribute(Qt::WA_Moved);
         if (!placeWhenShown_) centreOver(*main, false);
     }
-
-    const auto [nameWidth, addressWidth] =
-        addressColumnWidths(twips::fromPixels(addressList->width()));
-    addressList->setColumnWidth(AddressBookModel::NameColumn, twips::toPixels(nameWidth));
-    addressList->setColumnWidth(AddressBookModel::AddressColumn, twips::toPixels(addressWidth));
-
-    std::shared_ptr<char> memory;
-    if (auto bytes = readBook(appState().addressBookPath, memory))
-        entries_->appendFile(std::move(*bytes), std::move(memory));
+    // Read beside the event loop; the list is made when the window is first shown.
+    reading_->start(appState().addressBookPath);
 }
 
 void AddressBookWindow::showEvent(QShowEvent* event) {
@@ -208,6 +162,11 @@ void AddressBookWindow::showEvent(QShowEvent* event) {
 }
 
 void AddressBookWindow::onUnload() {
+    // A book never shown is as its file was: it is neither read on nor written.
+    if (!addressList) {
+        reading_->abandon();
+        return;
+    }
     const QString& path = appState().addressBookPath;
     // A book nothing changed in, whose file still holds it as the writer would write it, is left
     // as it is: rewriting a full book costs a second and a copy of it in memory.

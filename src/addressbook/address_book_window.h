@@ -7,6 +7,7 @@
 #include <utility>
 
 class AddressBookModel;
+class BookReading;
 class EntryDialog;
 class EtchedLine;
 class QPushButton;
@@ -18,7 +19,13 @@ std::pair<float, float> addressColumnWidths(int listWidthTwips);
 class AddressBookWindow : public Dialog {
     Q_OBJECT
 public:
+    // Only the window itself: loading starts reading the book, and its list and buttons are
+    // made when it is first shown.
     explicit AddressBookWindow(QWidget* placedOver = nullptr);
+    ~AddressBookWindow() override;
+
+    // Shown the first time, the window waits for the book to be read and lists it.
+    void setVisible(bool visible) override;
 
     void addEntry();
     void editEntry();
@@ -38,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void build();
     // The selected entry's row, or -1 when none is selected.
     int selectedRow() const;
     // Exchanges the selected entry with its neighbour at the given offset, if there is one.
@@ -48,17 +56,19 @@ private:
     void appendTypedEntry(const QString& name, const QString& address);
     void changeSelectedEntry(const QString& name, const QString& address);
 
-    QTreeView* addressList;
-    QPushButton* addButton;
-    QPushButton* editButton;
-    QPushButton* deleteButton;
-    QPushButton* upButton;
-    QPushButton* downButton;
-    QPushButton* chooseButton;
-    QPushButton* closeButton;
-    EtchedLine* shadowLine;
-    EtchedLine* highlightLine;
-    AddressBookModel* entries_;
+    // Null until the window is first shown.
+    QTreeView* addressList = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* upButton = nullptr;
+    QPushButton* downButton = nullptr;
+    QPushButton* chooseButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    EtchedLine* shadowLine = nullptr;
+    EtchedLine* highlightLine = nullptr;
+    AddressBookModel* entries_ = nullptr;
+    BookReading* reading_;
 
     // Loaded before the main window had a place of its own (a first run, which lets the window
     // system place it): placed against it when first shown instead.

@@ -290,8 +290,8 @@ void MainWindow::shutDown() {
     const AppState& s = appState();
     // A quit kept the boxes closed so far; from here on what the shut-down finds is shown.
     ui::releaseMessageBoxes();
-    // Shut down before the first frame: the book is still read and saved, and unreadable files
-    // named, as when the start-up had run.
+    // Shut down before the first frame: unreadable files are still named, as when the start-up
+    // had run (a book's read begun then is abandoned with its window).
     finishStartUp();
     // Text still being composed is part of what the user typed.
     inputguard::commitPendingPreedit();

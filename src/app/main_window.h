@@ -58,8 +58,8 @@ Q_SIGNALS:
     void aboutRequested();
     // start() has read the files: what the program sets up beside the window may begin.
     void started();
-    // The address book is wanted loaded now, though not shown: its file is read at start-up and
-    // saved at the close.
+    // The address book is wanted loaded now, though not shown: its file is read beside the event
+    // loop, and saved at the close once it has been shown.
     void addressBookNeeded();
     // The shut-down's save steps are done and the window is gone.
     void closed();

@@ -90,4 +90,30 @@ TEST(AddressBookModel, TheFileHoldsTheBookUntilTheFirstChange) {
     EXPECT_FALSE(empty.unchangedFile());
 }
 
+// A book listed beforehand (on the reading thread) lists in a model as appendFile lists it, and
+// a listing no longer wanted stops within a piece of the book.
+TEST(AddressBookModel, ABookListedBeforehandIsTheBookAndAnAbandonedListingGivesNothing) {
+    QList<Entry> entries;
+    for (int i = 0; i < 70000; ++i)
+        entries.append({QStringLiteral("名前%1").arg(i), QStringLiteral("u%1@x").arg(i)});
+    const QByteArray file = addressbook::format(entries);
+
+    ModelFaults faults;
+    AddressBookModel model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.appendEntry({"typed", "t@x"}); // gone: the listing takes the place of what was listed
+    auto listing = AddressBookModel::list(file);
+    ASSERT_TRUE(listing);
+    model.take(std::move(*listing));
+    ASSERT_EQ(model.rowCount(), entries.size());
+    EXPECT_EQ(model.text(69999, AddressBookModel::NameColumn), QStringLiteral("名前69999"));
+    ASSERT_TRUE(model.unchangedFile());
+    EXPECT_EQ(*model.unchangedFile(), file);
+    EXPECT_EQ(faults.faults().join(u'\n').toStdString(), "");
+
+    const std::atomic<bool> abandoned = true;
+    EXPECT_FALSE(AddressBookModel::list(file, {}, &abandoned));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/direct_input_line_edit.h"
 #include "platform/etched_line.h"
 #include "platform/outer_frame.h"
+#include "platform/text_file.h"
 #include "platform/twips.h"
 #include "program.h"
 #include "window_links.h"
@@ -60,6 +61,10 @@ TEST_F(AddressBookWindowTest, LayoutColumnsAndTabOrder) {
     start();
     AddressBookWindow* book = loadedWindow<AddressBookWindow>();
     ASSERT_NE(book, nullptr);
+    // Loaded hidden at start-up, it has no controls until it is first shown.
+    EXPECT_TRUE(book->findChildren<QWidget*>().isEmpty());
+    book->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(book));
     EXPECT_EQ(book->windowTitle(), QStringLiteral("Korinto - アドレス帳"));
     EXPECT_EQ(book->size(), QSize(twips::toPixels(5565), twips::toPixels(3945)));
     EXPECT_EQ(book->minimumSize(), book->maximumSize());
@@ -121,7 +126,6 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
     QPointer<AddressBookWindow> hidden = loadedWindow<AddressBookWindow>();
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isVisible());
-    EXPECT_EQ(listed(hidden), lettered("abc"));
     expectPlacedAgainst(hidden, *mainAtStartUp);
     main->move(main->pos() + QPoint(200, 120));
     writeBook(lettered("xyz")); // not read again while the window stays loaded
@@ -150,22 +154,34 @@ TEST_F(AddressBookWindowTest, StartUpPlacementServesTheFirstOpeningAndLaterOpeni
     EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
 }
 
-// Nothing of the book is read or built before the main window's first frame; asked for sooner,
-// it loads then, and the start-up after the frame finds it loaded and reads nothing twice.
+// Nothing of the book is read before the main window's first frame; asked for sooner, it loads
+// then, and the start-up after the frame finds it loaded and reads nothing twice. Either way the
+// book shown is the one read then, whole: a book too large to be read at once is waited for.
 TEST_F(AddressBookWindowTest, TheBookWaitsForTheFirstFrameUnlessAskedForSooner) {
-    writeBook(lettered("abc"));
-    for (const bool askedSooner : {false, true}) {
-        SCOPED_TRACE(askedSooner ? "asked for sooner" : "left to the start-up");
-        MainWindow* main = program::makeMainWindow();
-        main->start();
-        EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
-        if (askedSooner) WindowLinks::of(main)->addressBook()->load();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-        waitForStartUp(main);
-        ASSERT_NE(loadedWindow<AddressBookWindow>(), nullptr);
-        EXPECT_EQ(listed(loadedWindow<AddressBookWindow>()), lettered("abc"));
-        unloadAllWindows();
+    QList<Entry> large;
+    for (int i = 0; i < 40000; ++i)
+        large.append({QStringLiteral("名前%1").arg(i), QStringLiteral("u%1@example.jp").arg(i)});
+    for (const QList<Entry>& book : {lettered("abc"), large}) {
+        for (const bool askedSooner : {false, true}) {
+            SCOPED_TRACE(askedSooner ? "asked for sooner" : "left to the start-up");
+            SCOPED_TRACE(book.size());
+            writeBook(book);
+            MainWindow* main = program::makeMainWindow();
+            main->start();
+            EXPECT_EQ(loadedWindow<AddressBookWindow>(), nullptr);
+            if (askedSooner) WindowLinks::of(main)->addressBook()->load();
+            main->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+            waitForStartUp(main);
+            AddressBookWindow* loaded = loadedWindow<AddressBookWindow>();
+            ASSERT_NE(loaded, nullptr);
+            // Put in its place as a program saves it, while the book may still be being read.
+            ASSERT_TRUE(
+                textfile::replace(dir.file("address1.dat"), addressbook::format(lettered("xyz"))));
+            loaded->show();
+            EXPECT_EQ(listed(loaded), book);
+            unloadAllWindows();
+        }
     }
 }
 
@@ -331,9 +347,10 @@ TEST_F(AddressBookWindowTest, ClickInTheEmptyRecipientBoxOpensTheBookAndPickFill
               QStringLiteral("yamada@x"));
 }
 
-TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) {
+TEST_F(AddressBookWindowTest, ShutDownLeavesANeverShownBookAloneAndRewritesAShownOne) {
     const QByteArray kept = addressbook::format({{"a", "1"}, {"b", ""}});
-    // A file is written anew (a new file put in its place) only when its bytes would change.
+    // Shown, the book is written when the window goes; a file is written anew (a new file put in
+    // its place) only when its bytes would change.
     const struct {
         const char* name;
         std::optional<QByteArray> before;
@@ -356,20 +373,31 @@ TEST_F(AddressBookWindowTest, ShutDownUnloadsTheHiddenBookWhichRewritesItsFile) 
         return stat(QFile::encodeName(dir.file("address1.dat")).constData(), &st) == 0 ? st.st_ino
                                                                                        : 0;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(dir.file("address1.dat"));
-        if (c.before) dir.write("address1.dat", *c.before);
-        MainWindow* main = start();
-        if (c.meanwhile) dir.write("address1.dat", *c.meanwhile);
-        const ino_t before = inode();
-        main->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(loadedWindows<Dialog>().isEmpty());
-        EXPECT_EQ(dir.exists("address1.dat"), c.after.has_value());
-        if (c.after) {
-            EXPECT_EQ(bookFile(), *c.after);
-            EXPECT_EQ(inode() != before, c.writtenAnew);
+    for (const bool shown : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(shown ? "shown" : "never shown");
+            QFile::remove(dir.file("address1.dat"));
+            if (c.before) dir.write("address1.dat", *c.before);
+            MainWindow* main = start();
+            if (shown) {
+                loadedWindow<AddressBookWindow>()->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(loadedWindow<AddressBookWindow>()));
+            }
+            if (c.meanwhile) dir.write("address1.dat", *c.meanwhile);
+            const std::optional<QByteArray> left =
+                dir.exists("address1.dat") ? std::optional(bookFile()) : std::nullopt;
+            const ino_t before = inode();
+            main->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(loadedWindows<Dialog>().isEmpty());
+            // A book the user never saw is left as the file holds it, whatever that is.
+            const std::optional<QByteArray> after = shown ? c.after : left;
+            EXPECT_EQ(dir.exists("address1.dat"), after.has_value());
+            if (after) {
+                EXPECT_EQ(bookFile(), *after);
+                EXPECT_EQ(inode() != before, shown && c.writtenAnew);
+            }
         }
     }
 }
@@ -411,12 +439,20 @@ TEST_F(AddressBookWindowTest, FortyThousandEntriesLoadAndWriteBackWhole) {
         entries.append({QStringLiteral("名前%1").arg(i), QStringLiteral("u%1@example.jp").arg(i)});
     writeBook(entries);
     const QByteArray before = bookFile();
-    MainWindow* main = start();
-    // Listed once the main window is on screen, without anything asking for the entries.
-    const QAbstractItemModel* list = listOf(loadedWindow<AddressBookWindow>())->model();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 40000; }));
-    main->close();
-    EXPECT_EQ(bookFile(), before);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "never shown, its read perhaps still running");
+        // Never shown, it is closed as soon as the start-up has begun reading the book.
+        MainWindow* main = start();
+        if (shown) {
+            AddressBookWindow* book = loadedWindow<AddressBookWindow>();
+            book->show();
+            EXPECT_EQ(listOf(book)->model()->rowCount(), 40000);
+        }
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(loadedWindows<Dialog>().isEmpty());
+        EXPECT_EQ(bookFile(), before);
+    }
 }
 
 } // namespace

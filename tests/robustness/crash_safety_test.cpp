@@ -22,8 +22,9 @@ class CrashSafety : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     QString exe;
-    // In the order the shut-down saves them.
-    const Variant inputs[3] = {settings(), body(3000), addressBook(20000)};
+    // In the order the shut-down saves them. The address book is never opened, so the shut-down
+    // leaves its hand-written file as it is.
+    const Variant inputs[3] = {settings(), body(3000), unopened(addressBook(20000))};
 
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
@@ -116,9 +117,8 @@ TEST_F(CrashSafety, EverySavedFileIsTheOldOrTheNewOneWhereverTheKillLands) {
         }
         // The saves run one after the other, so a later file is new only when the earlier are.
         EXPECT_TRUE(isNew[0] || !isNew[1]) << "the body was saved before the settings";
-        EXPECT_TRUE(isNew[1] || !isNew[2]) << "the address book was saved before the body";
-        const int newCount = isNew[0] + isNew[1] + isNew[2];
-        (newCount == 0 ? allOld : newCount == 3 ? allNew : mixed)++;
+        const int newCount = isNew[0] + isNew[1];
+        (newCount == 0 ? allOld : newCount == 2 ? allNew : mixed)++;
 
         for (const QString& name :
              otherEntries(folder.path(), QStringList(savedFiles) << "korinto"

@@ -156,7 +156,7 @@ bool canSwitchUser() {
 TEST_F(ProgramFolder, AReadOnlyFolderKeepsTheUsersFilesInTheDataFolderAcrossRuns) {
     if (!canSwitchUser()) GTEST_SKIP() << "running the program as another user needs root";
     install(0, 0755); // the user may read and run it, not write there
-    const Variant inputs[3] = {settings(), body(3), addressBook(3)};
+    const Variant inputs[3] = {settings(), body(3), unopened(addressBook(3))};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(writeFile(QDir(programFolder).filePath(savedFiles[i]), inputs[i].handWritten));
     // The logins kept in the secret store go along, or the store would not be asked for them.
@@ -166,7 +166,7 @@ TEST_F(ProgramFolder, AReadOnlyFolderKeepsTheUsersFilesInTheDataFolderAcrossRuns
     runOnceAsUser();
     const QDir data(dataHome + "/korinto");
     EXPECT_EQ(readFile(data.filePath(maillogin::keptLoginsFile)), keptLogins);
-    // Copied once and saved there by the shut-down.
+    // Copied once and saved there by the shut-down (the book, never opened, as it was copied).
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(readFile(data.filePath(savedFiles[i])), inputs[i].rewritten)
             << savedFiles[i].toStdString();

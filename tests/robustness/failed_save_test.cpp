@@ -132,9 +132,9 @@ TEST_P(FailedSaves, KeepTheOldFilesAndNameEachUnsavedOne) {
 
     const auto exe = installProgram(fs.path());
     ASSERT_TRUE(exe);
-    // The body and the address book are far larger than the room left on the full disk; the
-    // settings file fits.
-    const Variant inputs[3] = {settings(), body(3000), addressBook(20000)};
+    // The body is far larger than the room left on the full disk; the settings file fits. The
+    // address book, never opened, is not saved at all.
+    const Variant inputs[3] = {settings(), body(3000), unopened(addressBook(20000))};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(writeFile(fs.file(savedFiles[i]), inputs[i].handWritten));
     ASSERT_TRUE(c.readOnly ? fs.makeReadOnly() : fs.leaveRoom(48 * 1024));
@@ -198,8 +198,7 @@ TEST_P(FailedSaves, KeepTheOldFilesAndNameEachUnsavedOne) {
 INSTANTIATE_TEST_SUITE_P(Folders, FailedSaves,
                          // A folder that is read-only from the start is no failed save: the program
                          // keeps its files in the user's data folder then (data_folder_test.cpp).
-                         ::testing::Values(FailedSave{
-                             "FullDisk", false, {"korinto.dat", "address1.dat"}}),
+                         ::testing::Values(FailedSave{"FullDisk", false, {"korinto.dat"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,6 +22,11 @@ struct Variant {
     QByteArray handWritten;
     QByteArray rewritten;
 };
+// A file the shut-down leaves as it is, such as the book of a run that never opened it.
+inline Variant unopened(Variant v) {
+    v.rewritten = v.handWritten;
+    return v;
+}
 // A settings file with blanks around its numbers and Booleans in lower case.
 Variant settings();
 // A body of the given number of lines behind two empty lines, which the restore drops.
