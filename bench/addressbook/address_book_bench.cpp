@@ -1,5 +1,5 @@
-// Opening and saving a full address book, in alternated pairs: the book window reading and
-// listing its file against a bare program of the same kind that reads the same file, decodes it
+// Opening and saving a full address book, in alternated pairs: the book window reading, listing
+// and showing its file against a bare program of the same kind that reads the same file, decodes it
 // from code page 932 and fills a plain list model; and saving the book after one entry changed.
 #include "addressbook/address_book_model.h"
 #include "addressbook/address_book_window.h"
@@ -135,7 +135,8 @@ public:
     }
 };
 
-// The bare program's list of the book: a tree view over the model, as the book window has.
+// The bare program's list of the book: a tree view over the model, as the book window has, shown
+// as the book window is.
 struct BareBook {
     BareBookModel model;
     QTreeView view;
@@ -152,6 +153,7 @@ std::unique_ptr<BareBook> openBare(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     book->model.fill(decodeCp932(file.readAll()));
     book->view.setModel(&book->model);
+    book->view.show();
     return book;
 }
 
@@ -191,6 +193,8 @@ bool compareBook(int entries, int pairs) {
             if (ofKorinto) {
                 std::unique_ptr<AddressBookWindow> book(new AddressBookWindow);
                 book->load();
+                // Its list is made, from the book read, when it is first shown.
+                book->show();
                 const double ms = millisecondsSince(clock);
                 // Gone without its unload, so nothing is compared or written.
                 return bookModel(book.get())->rowCount() == entries ? ms : -1.0;
@@ -214,6 +218,7 @@ bool compareBook(int entries, int pairs) {
             if (ofKorinto) {
                 auto* book = new AddressBookWindow;
                 book->load();
+                book->show();
                 bookModel(book)->setEntry(0, name, address);
                 clock.start();
                 book->unload();
