@@ -20,8 +20,6 @@ WindowLinks::WindowLinks(MainWindow* main)
     : QObject(main)
     , main_(main) {
     setObjectName(QStringLiteral("WindowLinks"));
-    // The transport gets ready beside the event loop once the first frame is on the screen.
-    connect(main, &MainWindow::started, this, [] { mailtransport::initialize(); });
     connect(main, &MainWindow::sendRequested, this, &WindowLinks::send);
     main->installEventFilter(this);
     connect(main, &MainWindow::addressBookNeeded, this, [this] { addressBook()->load(); });
@@ -55,6 +53,9 @@ void WindowLinks::send(const OutgoingMail& mail) {
         ui::messageBox(*refusal);
         return;
     }
+    // Not before: most runs never send, and the transport's libraries are the largest part of
+    // what the program would hold.
+    mailtransport::initialize();
     if (send_) {
         send_->showModeless();
         return;

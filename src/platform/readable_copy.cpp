@@ -10,11 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,29 @@ bool write(const QString& copy, const QByteArray& content) {
     return written && out.setPermissions(QFileDevice::ReadOwner);
 }
 
+// The run a folder of copies was made by, when the name is one such a run gives:
+// prefix, process id, "-", six letters or digits. Read by hand: a regular expression here would
+// bring the matcher and its compiled code into memory for this one look at the folder.
+std::optional<pid_t> runOfCopies(QStringView name) {
+    if (!name.startsWith(folderPrefix)) return std::nullopt;
+    name = name.mid(folderPrefix.size());
+    const qsizetype dash = name.indexOf(u'-');
+    if (dash <= 0 || name.size() - dash - 1 != 6) return std::nullopt;
+    const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto isAsciiAlnum = [&](QChar c) {
+        return isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    const QStringView digits = name.left(dash);
+    const QStringView suffix = name.mid(dash + 1);
+    if (!std::all_of(digits.begin(), digits.end(), isAsciiDigit) ||
+        !std::all_of(suffix.begin(), suffix.end(), isAsciiAlnum))
+        return std::nullopt;
+    bool ok = false;
+    const pid_t pid = pid_t(digits.toLongLong(&ok));
+    if (!ok || pid <= 0) return std::nullopt;
+    return pid;
+}
+
 } // namespace
 
 std::optional<QString> make(const QString& path) {
@@ -79,15 +103,10 @@ void removeAll() {
 }
 
 void removeLeftovers() {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(folderPrefix) + QStringLiteral("([0-9]+)-[A-Za-z0-9]{6}")));
     const QDir temp(QDir::tempPath());
     for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (!match.hasMatch()) continue;
-        bool ok = false;
-        const pid_t pid = pid_t(match.captured(1).toLongLong(&ok));
-        if (!ok || pid <= 0 || isRunning(pid)) continue;
+        const std::optional<pid_t> pid = runOfCopies(name);
+        if (!pid || isRunning(*pid)) continue;
         const QString path = temp.filePath(name);
         // The user's own folder, not a link planted in a shared temporary folder.
         struct stat st = {};

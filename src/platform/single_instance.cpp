@@ -79,9 +79,15 @@ QString socketFolder() {
 // listens on them any more.
 void removeDeadSockets(const QString& folder) {
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("korinto-????????????????????????")}, QDir::System);
-    for (const QString& name : names) {
+    // Matched by hand: a name filter would compile a regular expression, and bring its matcher
+    // into memory, before the first frame.
+    const auto isSocketName = [](const QString& name) {
+        const QLatin1StringView prefix("korinto-");
+        return name.startsWith(prefix, Qt::CaseInsensitive) &&
+               QStringView(name).mid(prefix.size()).toUcs4().size() == 24;
+    };
+    for (const QString& name : dir.entryList(QDir::System)) {
+        if (!isSocketName(name)) continue;
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat s = {};
         if (::lstat(path.constData(), &s) != 0 || !S_ISSOCK(s.st_mode) || s.st_uid != ::geteuid() ||

@@ -1,11 +1,10 @@
 // Loading libcurl by name and initialising it once.
 #include "send/curl_library.h"
 
-#include "platform/first_paint.h"
-
 #include <QCoreApplication>
 #include <dlfcn.h>
 #include <future>
+#include <mutex>
 
 namespace curllib {
 namespace {
@@ -38,40 +37,56 @@ const Api* load() {
     return &api;
 }
 
-// Touched from the user-interface thread only; the loader thread runs load() and nothing else.
-std::shared_future<const Api*>& loading() {
-    static std::shared_future<const Api*> future;
-    return future;
+// The load, once begun; guarded, since a send's worker thread may ask for it while the
+// user-interface thread starts it.
+struct Loading {
+    std::mutex mutex;
+    std::shared_future<const Api*> future;
+};
+Loading& loading() {
+    static Loading state;
+    return state;
 }
 
 } // namespace
 
-void loadAfterFirstFrame() {
-    static bool waiting = false;
-    if (loading().valid() || waiting) return;
-    waiting = true;
-    // Loading beside the first frame would slow it down and swell it.
-    firstpaint::afterFirstPaint(nullptr, QCoreApplication::instance(), [] { loadInBackground(); });
-}
-
 bool loadStarted() {
-    return loading().valid();
+    Loading& l = loading();
+    const std::lock_guard lock(l.mutex);
+    return l.future.valid();
 }
 
 void loadInBackground() {
-    if (loading().valid()) return;
-    // Worth a thread of its own: libcurl and the TLS libraries it pulls in cost about a third of
-    // a bare Qt program's start-up when linked, and no one needs them before the first send. The
-    // price is an exit order: the load must be over before the process exits, since OpenSSL's
-    // clean-up at exit, meeting its initialisation half done on the loader thread, deadlocks. The
+    Loading& l = loading();
+    const std::lock_guard lock(l.mutex);
+    if (l.future.valid()) return;
+    // On a thread of its own: libcurl and the TLS libraries it pulls in take a good part of a
+    // send's first moments to load, which the send window's first frame can hide. The price is an
+    // exit order: the load must be over before the process exits, since OpenSSL's clean-up at
+    // exit, meeting its initialisation half done on the loader thread, deadlocks. The
     // application object goes before exit begins, so wait for the loader then.
-    loading() = std::async(std::launch::async, load).share();
-    qAddPostRoutine([] { loading().wait(); });
+    l.future = std::async(std::launch::async, load).share();
+    qAddPostRoutine([] {
+        Loading& l = loading();
+        std::shared_future<const Api*> future;
+        {
+            const std::lock_guard lock(l.mutex);
+            future = l.future;
+        }
+        future.wait();
+    });
 }
 
 const Api* get() {
-    if (!loading().valid()) loading() = std::async(std::launch::deferred, load).share();
-    return loading().get();
+    Loading& l = loading();
+    std::shared_future<const Api*> future;
+    {
+        const std::lock_guard lock(l.mutex);
+        if (!l.future.valid()) l.future = std::async(std::launch::deferred, load).share();
+        future = l.future;
+    }
+    // Outside the lock: a deferred load runs here, and a second caller waits on the future.
+    return future.get();
 }
 
 } // namespace curllib

@@ -1,6 +1,6 @@
-// libcurl, loaded when the transport is set up rather than when the program starts: the library
-// and the dozens it depends on take longer to load than the main window takes to appear, so they
-// load on a thread of their own while the window comes up.
+// libcurl, loaded when a send asks for it rather than when the program starts: the library and
+// the dozens it depends on take longer to load than the main window takes to appear, and hold
+// more memory than the rest of the program, for a send that may never come.
 #pragma once
 
 #include <curl/curl.h>
@@ -26,17 +26,14 @@ struct Api {
 };
 
 // Starts loading and initialising libcurl in the background; returns at once. Later calls do
-// nothing. Needs a QCoreApplication, whose end waits for the load to finish.
+// nothing. Needs a QCoreApplication, whose end waits for the load to finish. Any thread.
 void loadInBackground();
 
-// The same, once the first window has been painted; a send before then loads at once.
-void loadAfterFirstFrame();
-
-// Whether loading has begun (or is over).
+// Whether loading has begun (or is over). Any thread.
 bool loadStarted();
 
 // libcurl, loaded and initialised (curl_global_init has returned CURLE_OK); waits for a load in
-// progress, or loads it now. nullptr when it cannot be loaded.
+// progress, or loads it now. nullptr when it cannot be loaded. Any thread.
 const Api* get();
 
 } // namespace curllib

@@ -370,9 +370,8 @@ QStringList reasonLines(const SendOutcome& o) {
 std::int32_t initialize() {
     Setup& s = mutableSetup();
     ++s.initializeCalls;
-    // libcurl loads and initialises beside the event loop once the first frame is on the
-    // screen; the first send waits for it.
-    if (!s.initialized) curllib::loadAfterFirstFrame();
+    // libcurl loads while the send window comes up; the transfer waits for it if it must.
+    if (!s.initialized) curllib::loadInBackground();
     s.initialized = true;
     return 0;
 }

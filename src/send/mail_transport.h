@@ -1,4 +1,5 @@
-// The mail-transport layer: libcurl set up once, then one mail submitted at a time.
+// The mail-transport layer: libcurl set up once a send needs it, then one mail submitted at a
+// time.
 #pragma once
 
 #include "app/outgoing_mail.h"
@@ -11,7 +12,8 @@
 
 namespace mailtransport {
 
-// Prepares the network layer once; later calls do nothing. Returns 0.
+// Starts getting the network layer ready for a send about to be made, beside the event loop; later
+// calls do nothing. A send that comes first gets it ready itself. Returns 0.
 std::int32_t initialize();
 
 // Why a mail could not go on the wire at all.
@@ -65,7 +67,7 @@ public:
 // Called before the transfer began, the send fails at once. Any thread.
 void abandonSend();
 
-// What the start-up call left behind, for the send and for tests.
+// What the calls to initialize() left behind, for tests.
 struct Setup {
     bool initialized = false; // libcurl is loading or loaded
     int initializeCalls = 0;

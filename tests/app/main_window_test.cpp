@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -174,18 +175,41 @@ TEST_F(MainWindowTest, RestoresTheBodyAndEnablesTheLogMenuWhenTheLogExists) {
         << "removing the log later does not disable the entry";
 }
 
-TEST_F(MainWindowTest, StartUpPreparesTheTransportOnce) {
-    // Other cases start main windows too: what counts is what this start-up adds.
-    const int callsBefore = mailtransport::setup().initializeCalls;
-    MainWindow* main = start();
-    const mailtransport::Setup& s = mailtransport::setup();
-    EXPECT_TRUE(s.initialized);
-    // libcurl starts loading once the window has been painted.
-    main->repaint();
-    QTest::qWait(0);
-    EXPECT_TRUE(curllib::loadStarted());
+// Whether a library whose file name starts so is mapped into this process.
+bool libraryMapped(const QByteArray& prefix) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.mid(line.lastIndexOf('/') + 1).startsWith(prefix)) return true;
+    return false;
+}
+
+TEST_F(MainWindowTest, TheTransportLoadsOnlyOnceACheckedMailIsSent) {
+    MainWindow* f = start();
+    f->repaint();
+    QTest::qWait(100);
+    EXPECT_FALSE(curllib::loadStarted()) << "the first frame and what follows it need no libcurl";
+    EXPECT_FALSE(libraryMapped("libcurl"));
+    EXPECT_EQ(mailtransport::setup().initializeCalls, 0);
+
+    MessageBoxSpy boxes;
+    control<QPushButton>(f, "sendButton")->click();
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    EXPECT_FALSE(curllib::loadStarted()) << "a mail the checks refuse is never sent";
+
+    AppState& s = appState();
+    s.smtpServer = "127.0.0.1";
+    s.mailAddress = "me@example.jp";
+    s.senderName = QStringLiteral("山田");
+    control<DirectInputLineEdit>(f, "recipientBox")->setText("a@example.jp");
+    control<QPushButton>(f, "sendButton")->click();
+    EXPECT_TRUE(curllib::loadStarted()) << "the load begins as the send window comes up";
+    ASSERT_NE(loadedWindow<SendWindow>(), nullptr);
+    QSignalSpy finished(loadedWindow<SendWindow>(), &SendWindow::sendFinished);
+    EXPECT_TRUE(finished.wait(10000));
     EXPECT_NE(curllib::get(), nullptr) << "libcurl is loaded and initialised";
-    EXPECT_EQ(s.initializeCalls, callsBefore + 1);
+    EXPECT_TRUE(libraryMapped("libcurl"));
+    EXPECT_EQ(mailtransport::setup().initializeCalls, 1);
 }
 
 TEST_F(MainWindowTest, SendChecksSpeakInOrderAndTheMailCarriesTheBoxesAndSettings) {

@@ -209,6 +209,9 @@ TEST_F(LeftoverCopies, OnlyTheUsersOwnFoldersOfRunsThatEndedGo) {
         folder("korinto-copies-" + alive + "-a1B2c3"),  // a run still going
         folder("korinto-copies-" + ended + "-a1B2c"),   // not the pattern
         folder("korinto-copies-" + ended + "-a1B2c3x"), // not the pattern
+        folder("korinto-copies--a1B2c3"),               // not the pattern
+        folder("korinto-copies-" + ended + "-a1B2c_"),  // not the pattern
+        folder("korinto-copies-" + ended + "x-a1B2c3"), // not the pattern
         folder("Korinto-a1B2c3"),                       // not ours to judge
         folder("other-" + ended + "-a1B2c3"),
     };

@@ -505,6 +505,38 @@ TEST_F(OneProgramPerFolder, ASecondStartAsksTheFirstToShowItselfAndTouchesNothin
               QStringList());
 }
 
+// Sockets that runs which were killed left behind go at the next start; only dead ones named as
+// the program names them, and old enough that their run cannot be just starting.
+TEST_F(OneProgramPerFolder, AKilledRunsSocketGoesAtTheNextStartAndNothingElse) {
+    const QString sockets = QFileInfo(FolderClaim::serverName(folder.path())).path();
+    ASSERT_FALSE(sockets.isEmpty());
+    const QString hash = QString(24, u'0');
+    const struct {
+        QString name;
+        bool goes;
+    } cases[] = {
+        {"korinto-" + hash, true},
+        {"KORINTO-" + hash.left(23) + "f", true}, // as a name filter matched, case aside
+        {"korinto-" + hash.left(23), false},
+        {"korinto-" + hash + "0", false},
+        {"korinto" + hash + "0", false},
+    };
+    const timespec past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    for (const auto& c : cases) {
+        const QByteArray path = QFile::encodeName(QDir(sockets).filePath(c.name));
+        ASSERT_TRUE(makeSocketFile(QFile::decodeName(path))) << c.name.toStdString();
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), past, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    FolderClaim claim(folder.path());
+    ASSERT_TRUE(claim.isOwner());
+    for (const auto& c : cases) {
+        const QString path = QDir(sockets).filePath(c.name);
+        EXPECT_EQ(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !c.goes)
+            << c.name.toStdString();
+        QFile::remove(path);
+    }
+}
+
 // Whatever the user's umask, no other user may ask this run to do anything.
 TEST_F(OneProgramPerFolder, TheSecondStartSocketIsItsOwnersAlone) {
     const mode_t mask = ::umask(0);
