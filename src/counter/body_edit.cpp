@@ -121,12 +121,22 @@ void BodyEdit::contentsChange(int position, int /*charsRemoved*/, int charsAdded
         }
         return;
     }
-    // The raw text of the paragraphs, each followed by a paragraph separator but the last.
-    QTextCursor range(doc);
-    range.setPosition(first.position());
-    range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-    const QString text = range.selectedText();
+    // The raw text of the paragraphs, each followed by a paragraph separator. The document's
+    // whole text is copied fragment by fragment into a string of its size; a cursor's range
+    // grows its string as it goes, many times slower.
+    const int from = first.position();
+    const int to = last.position() + last.length() - 1;
+    QString text;
     qsizetype offset = 0;
+    if (2 * qint64(to - from) > doc->characterCount()) {
+        text = doc->toRawText();
+        offset = from;
+    } else {
+        QTextCursor range(doc);
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        text = range.selectedText();
+    }
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         const qsizetype length = block.length() - 1;
         if (offset + length <= text.size())
