@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // The largest body file read: 32 MiB, twice the largest body the program is made for. The body
 // box takes about 17 times its file's size in memory; a larger file is reported as unreadable and
@@ -15,6 +16,8 @@ inline constexpr qint64 maxBodyFileSize = qint64(32) << 20;
 // The body as the file's lines restore it: leading empty lines are dropped and the rest are
 // joined with CR LF.
 QString restoreBody(const QStringList& lines);
+// The same from the file's decoded text, without splitting it into lines first.
+QString restoreBody(QStringView text);
 
 // The file's text: UTF-8 when it starts with the byte-order mark (the mark is dropped), otherwise
 // code page 932, or UTF-8 when the bytes are not valid code page 932 but are valid UTF-8.

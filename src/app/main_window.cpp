@@ -248,7 +248,7 @@ void MainWindow::start() {
 
     s.bodyPath = appFilePath(QStringLiteral("korinto.dat"));
     if (const auto bytes = readKeptFile(s.bodyPath, maxBodyFileSize))
-        bodyBox->setText(restoreBody(textfile::splitLines(decodeBody(*bytes))));
+        bodyBox->setText(restoreBody(decodeBody(*bytes)));
 
     s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
     // The address book waits until the first frame is on the screen: the frame does not show it,

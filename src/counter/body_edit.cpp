@@ -46,15 +46,23 @@ struct ParagraphCount : QTextBlockUserData {
     EditorCount count;
 };
 
-// Counts the paragraph afresh, moving the sums by the difference.
-void measure(QTextBlock& block, BodyCountTally* tally) {
+// Counts the paragraph afresh from its text, moving the sums by the difference.
+void measure(QTextBlock& block, BodyCountTally* tally, QStringView text) {
     auto* kept = static_cast<ParagraphCount*>(block.userData());
     if (!kept) {
         kept = new ParagraphCount(tally);
         block.setUserData(kept); // the paragraph owns it
     }
-    kept->set(editorCount(block.text()));
+    kept->set(editorCount(text));
 }
+
+void measure(QTextBlock& block, BodyCountTally* tally) {
+    measure(block, tally, block.text());
+}
+
+// Past this many paragraphs a change is read in one piece: asking each paragraph for its text
+// costs a search of the document and a copy apiece.
+constexpr int paragraphsReadOneByOne = 8;
 
 // The paragraph's text just before the position, which a typed character may join. A character
 // of code page 932 there is enough context, and costs no range of text to find: a character that
@@ -105,11 +113,39 @@ void BodyEdit::contentsChange(int position, int /*charsRemoved*/, int charsAdded
     if (!last.isValid()) last = doc->lastBlock();
     // Paragraphs that went have taken their counts off already; the ones the change touched or
     // made are counted afresh.
+    paragraphs_ = doc->blockCount();
+    if (last.blockNumber() - first.blockNumber() < paragraphsReadOneByOne) {
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            measure(block, tally_);
+            if (block == last) break;
+        }
+        return;
+    }
+    // The raw text of the paragraphs, each followed by a paragraph separator. The document's
+    // whole text is copied fragment by fragment into a string of its size; a cursor's range
+    // grows its string as it goes, many times slower.
+    const int from = first.position();
+    const int to = last.position() + last.length() - 1;
+    QString text;
+    qsizetype offset = 0;
+    if (2 * qint64(to - from) > doc->characterCount()) {
+        text = doc->toRawText();
+        offset = from;
+    } else {
+        QTextCursor range(doc);
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        text = range.selectedText();
+    }
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        measure(block, tally_);
+        const qsizetype length = block.length() - 1;
+        if (offset + length <= text.size())
+            measure(block, tally_, QStringView(text).sliced(offset, length));
+        else
+            measure(block, tally_);
+        offset += length + 1;
         if (block == last) break;
     }
-    paragraphs_ = doc->blockCount();
 }
 
 qsizetype BodyEdit::measuredCount() const {
@@ -144,7 +180,15 @@ QString editorToCrlf(QString raw) {
 }
 
 QString crlfToEditor(QString crlf) {
-    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // One pass: QString::replace moves the rest of a long text for every pair it finds.
+    const qsizetype n = crlf.size();
+    QChar* const first = crlf.data();
+    QChar* o = first;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (first[i] == u'\r' && i + 1 < n && first[i + 1] == u'\n') ++i;
+        *o++ = first[i];
+    }
+    crlf.truncate(o - first);
     return crlf;
 }
 

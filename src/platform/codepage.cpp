@@ -1,9 +1,10 @@
-// Code page 932 through glibc iconv; byte lengths come from a table filled from the same converter.
+// Code page 932 through glibc iconv, and tables of lengths and characters filled from it.
 #include "platform/codepage.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace cp932 {
@@ -88,6 +89,52 @@ inline int bmpLength(char16_t u) {
     return bmpForm(u) == 2 ? 2 : 1;
 }
 
+// What the converter reads from one or two bytes, asked the first time a text uses them and
+// kept: a table walk is many times faster than the converter's own loop. A zero entry is not yet
+// known; no byte or pair reads as U+0000 but the byte 0x00, which ASCII covers.
+constexpr char16_t leadByte = 0xFFFE;   // a single byte that starts a pair
+constexpr char16_t unreadable = 0xFFFF; // no character starts here
+
+// The code unit the converter gives for exactly these bytes, or unreadable when it gives none,
+// more than one, or leaves a byte.
+char16_t readWithIconv(const unsigned char* in, size_t length, bool* incomplete = nullptr) {
+    Converter& c = fromCp932();
+    if (!c.ok()) return unreadable;
+    c.reset();
+    char inBytes[2] = {char(in[0]), length > 1 ? char(in[1]) : '\0'};
+    char16_t outUnits[4];
+    char* inPtr = inBytes;
+    size_t inLeft = length;
+    char* outPtr = reinterpret_cast<char*>(outUnits);
+    size_t outLeft = sizeof(outUnits);
+    const size_t r = iconv(c.get(), &inPtr, &inLeft, &outPtr, &outLeft);
+    if (incomplete) *incomplete = r == static_cast<size_t>(-1) && errno == EINVAL;
+    if (r == static_cast<size_t>(-1) || inLeft != 0 || sizeof(outUnits) - outLeft != 2)
+        return unreadable;
+    return outUnits[0];
+}
+
+char16_t singleByteUnit(unsigned char b) {
+    static std::array<char16_t, 0x100> table{};
+    char16_t& unit = table[b];
+    if (!unit) {
+        bool incomplete = false;
+        unit = readWithIconv(&b, 1, &incomplete);
+        if (unit == unreadable && incomplete) unit = leadByte;
+    }
+    return unit;
+}
+
+char16_t pairUnit(unsigned char lead, unsigned char trail) {
+    static std::array<char16_t, 0x10000> table{};
+    char16_t& unit = table[lead << 8 | trail];
+    if (!unit) {
+        const unsigned char in[2] = {lead, trail};
+        unit = readWithIconv(in, 2);
+    }
+    return unit;
+}
+
 } // namespace
 
 int codePointLength(char32_t codePoint) {
@@ -150,35 +197,49 @@ QByteArray encode(QStringView text) {
     return out;
 }
 
-QString decode(QByteArrayView bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    Converter& c = fromCp932();
-    if (!c.ok()) {
-        for (char b : bytes)
-            out.append(QChar(static_cast<unsigned char>(b) < 0x80 ? b : 0xFFFD));
-        return out;
-    }
-    c.reset();
-    qsizetype i = 0;
+QString decode(QByteArrayView bytes, bool* valid) {
+    QString out(bytes.size(), Qt::Uninitialized); // no byte reads as more than one code unit
+    char16_t* const first = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = first;
+    bool allRead = true;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    char16_t buffer[2048];
-    while (i < n) {
-        char* inPtr = const_cast<char*>(bytes.data() + i);
-        size_t inLeft = static_cast<size_t>(n - i);
-        const size_t inStart = inLeft;
-        char* outPtr = reinterpret_cast<char*>(buffer);
-        size_t outLeft = sizeof(buffer);
-        const size_t r = iconv(c.get(), &inPtr, &inLeft, &outPtr, &outLeft);
-        out.append(reinterpret_cast<const QChar*>(buffer),
-                   static_cast<qsizetype>((sizeof(buffer) - outLeft) / 2));
-        i += static_cast<qsizetype>(inStart - inLeft);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            out.append(QChar(0xFFFD)); // one per bad byte; decoding resumes at the next
-            ++i;
-            c.reset();
+    for (qsizetype i = 0; i < n;) {
+        // Plain ASCII, most of a mail, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            if (word & 0x8080808080808080u) break;
+            for (int k = 0; k < 8; ++k)
+                *o++ = p[i + k];
+            i += 8;
         }
+        if (i == n) break;
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            *o++ = b;
+            ++i;
+            continue;
+        }
+        const char16_t single = singleByteUnit(b);
+        if (single != leadByte) {
+            allRead &= single != unreadable;
+            *o++ = single == unreadable ? char16_t(0xFFFD) : single;
+            ++i;
+            continue;
+        }
+        const char16_t pair = i + 1 < n ? pairUnit(b, p[i + 1]) : unreadable;
+        if (pair == unreadable) {
+            allRead = false;
+            *o++ = 0xFFFD; // for the lead byte alone; decoding resumes at the byte after it
+            ++i;
+            continue;
+        }
+        *o++ = pair;
+        i += 2;
     }
+    out.truncate(o - first);
+    if (valid) *valid = allRead;
     return out;
 }
 

@@ -11,8 +11,8 @@ namespace cp932 {
 QByteArray encode(QStringView text);
 
 // Code page 932 to Unicode. Each byte that does not start a valid character becomes U+FFFD;
-// the rest decodes normally.
-QString decode(QByteArrayView bytes);
+// the rest decodes normally. valid, when given, tells whether every byte read.
+QString decode(QByteArrayView bytes, bool* valid = nullptr);
 
 // Number of bytes encode(text) would produce, without building it.
 qsizetype byteLength(QStringView text);

@@ -74,10 +74,7 @@ QByteArray encode(QStringView text, Encoding encoding) {
 
 QString decode(QByteArrayView bytes, Encoding encoding, bool* valid) {
     if (encoding == Encoding::CodePage932) {
-        QString text = cp932::decode(bytes);
-        // No code page 932 character reads as U+FFFD.
-        if (valid) *valid = !text.contains(QChar(0xFFFD));
-        return text;
+        return cp932::decode(bytes, valid);
     }
     // The caller has taken the mark off: a U+FEFF that follows it is text.
     QStringDecoder utf8(QStringDecoder::Utf8,

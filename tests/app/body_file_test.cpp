@@ -34,6 +34,24 @@ TEST(BodyFile, RestoringDropsLeadingEmptyLinesOnly) {
     EXPECT_EQ(restoredFrom("no final line end"), "no final line end");
 }
 
+// Start-up restores the decoded text in one pass; it must give what the lines give, for every
+// mix of CR, LF and text up to eight units long.
+TEST(BodyFile, RestoringInOnePassGivesWhatTheLinesGive) {
+    const QChar units[] = {u'a', u'\r', u'\n'};
+    for (int length = 0; length <= 8; ++length) {
+        int combinations = 1;
+        for (int k = 0; k < length; ++k)
+            combinations *= 3;
+        for (int c = 0; c < combinations; ++c) {
+            QString text;
+            for (int k = 0, rest = c; k < length; ++k, rest /= 3)
+                text += units[rest % 3];
+            ASSERT_EQ(restoreBody(QStringView(text)), restoreBody(textfile::splitLines(text)))
+                << QString(text).replace(u'\r', u'R').replace(u'\n', u'N').toStdString();
+        }
+    }
+}
+
 TEST(BodyFile, AFileThatIsNotCodePage932ButIsUtf8ReadsAsUtf8) {
     const struct {
         const char* name;

@@ -566,6 +566,26 @@ TEST_F(BodyEditTest, KeptCountEqualsAFullRecountAfterEveryEdit) {
          }},
         {"set text", [&] { body->setText(QStringLiteral("一\r\n\r\n二\r\n")); }},
         {"undo to empty", [&] { body->undo(); }},
+        // Past a few paragraphs a change is read in one piece.
+        {"set text of many paragraphs",
+         [&] { body->setText(QStringLiteral("一😀\r\n\r\nｶﾞ\u2028e\u0301\r\n").repeated(20)); }},
+        {"paste many paragraphs, emoji across the ends",
+         [&] {
+             QGuiApplication::clipboard()->setText(
+                 QStringLiteral("\u200D👩\n\n漢字\u2028🇯\n🇵ｶ\nﾞ").repeated(12));
+             select(5, 5);
+             body->paste();
+         }},
+        {"take many paragraphs out",
+         [&] {
+             select(3, body->document()->characterCount() - 9);
+             QTest::keyClick(body, Qt::Key_Delete);
+         }},
+        {"undo many",
+         [&] {
+             body->undo();
+             body->undo();
+         }},
     };
     for (const auto& [name, edit] : edits) {
         edit();

@@ -1,7 +1,10 @@
 // Code page 932: byte forms of the characters Japanese input produces, and damaged bytes.
 #include "platform/codepage.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <random>
 
 namespace {
 
@@ -61,6 +64,61 @@ TEST(Decode, BadBytesBecomeOneReplacementEachAndTheRestReads) {
     // has no trail byte.
     const QByteArray bytes = QByteArray::fromHex("82a0810d0aff41") + QByteArray("\x82", 1);
     EXPECT_EQ(cp932::decode(bytes), QString::fromUtf16(u"あ\uFFFD\r\n\uFFFDA\uFFFD"));
+}
+
+// glibc's own stream conversion: what the converter reads, one U+FFFD for each byte where it
+// stops, resuming at the byte after it.
+QString decodedByIconv(const QByteArray& bytes) {
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    QString out;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        char* in = const_cast<char*>(bytes.constData()) + i;
+        size_t inLeft = size_t(bytes.size() - i);
+        char16_t buffer[256];
+        char* o = reinterpret_cast<char*>(buffer);
+        size_t outLeft = sizeof(buffer);
+        const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+        out.append(reinterpret_cast<const QChar*>(buffer), qsizetype(sizeof(buffer) - outLeft) / 2);
+        i = bytes.size() - qsizetype(inLeft);
+        if (r == size_t(-1) && errno != E2BIG) {
+            out.append(QChar(0xFFFD));
+            ++i;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// The decoder keeps its own tables; they must read every byte and every pair as glibc does,
+// alone, between ASCII (which the decoder reads eight bytes at a time) and at the text's end.
+TEST(Decode, ReadsEveryByteAndPairAsTheConverterDoes) {
+    for (int lead = 0; lead < 0x100; ++lead) {
+        QByteArray pairs;
+        for (int trail = 0; trail < 0x100; ++trail) {
+            const QByteArray pair{char(lead), char(trail)};
+            pairs += "abcdefgh" + pair;
+            ASSERT_EQ(cp932::decode(pair), decodedByIconv(pair)) << pair.toHex().constData();
+        }
+        pairs += char(lead);
+        ASSERT_EQ(cp932::decode(pairs), decodedByIconv(pairs)) << "lead " << lead;
+    }
+    std::mt19937 random(932);
+    std::uniform_int_distribution<int> byte(0, 0xFF), ascii(0, 0x7F), run(0, 12);
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray bytes;
+        for (int k = run(random); k > 0; --k) {
+            for (int a = run(random); a > 0; --a)
+                bytes += char(ascii(random));
+            for (int b = run(random) / 3; b > 0; --b)
+                bytes += char(byte(random));
+        }
+        bool valid = false;
+        const QString text = cp932::decode(bytes, &valid);
+        ASSERT_EQ(text, decodedByIconv(bytes)) << bytes.toHex().constData();
+        ASSERT_EQ(valid, !text.contains(QChar(0xFFFD))) << bytes.toHex().constData();
+    }
 }
 
 TEST(Decode, RoundTripsWhatEncodingWrote) {
