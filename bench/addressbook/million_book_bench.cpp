@@ -44,10 +44,11 @@ std::vector<double> typeFromFirstFrame(xbench::Session& x, const std::string& pr
         x.kill(s);
         return {};
     }
-    // A letter and its BackSpace in turns, so the body stays within any limit.
+    // Letters only: every key makes an image not seen before, so a key whose wait was cut short
+    // by a repaint of something else cannot make the next one look unanswered.
     for (int i = 0; xbench::msSince(s.launched) < s.firstFrameMs + typingMs; ++i) {
         const auto sent = std::chrono::steady_clock::now();
-        const double ms = x.keyNow(s.window, i % 2 ? XK_BackSpace : XK_a);
+        const double ms = x.keyNow(s.window, XK_a + i % 26);
         if (ms < 0) {
             std::printf("  key %d got no answer\n", i);
             x.kill(s);
@@ -66,9 +67,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     xbench::Session x;
     if (!x.ready()) return 1;
+    // No limit, so that no key of the run is refused.
+    const QByteArray settings = benchtext::settingsFile("NoLimit", 250);
     benchfolder::ProgramFolder full(
-        {{QStringLiteral("address1.dat"), benchtext::bookFile(bookSize)}});
-    benchfolder::ProgramFolder empty;
+        {{QStringLiteral("address1.dat"), benchtext::bookFile(bookSize)},
+         {QStringLiteral("korinto.ini"), settings}});
+    benchfolder::ProgramFolder empty({{QStringLiteral("korinto.ini"), settings}});
     if (!full.ok() || !empty.ok()) return 1;
     const QString bookPath = full.filePath(QStringLiteral("address1.dat"));
     // Each run of the keys takes over 3 s.

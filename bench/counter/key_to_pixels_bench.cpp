@@ -1,11 +1,9 @@
 // A keystroke as a user feels it, on a real X display with a window manager: from an XTest key
 // event to the first change of the window's pixels, in Korinto's body box and in the plainest
 // window with the same text, font and size (a QMainWindow holding a QPlainTextEdit), both open
-// side by side and typed into in turns. An untimed
-// BackSpace takes each timed key's effect out again, so the body keeps its size.
-#include "app/app_state.h"
+// side by side and typed into in turns. An untimed BackSpace takes each timed key's effect out
+// again, so the body keeps its size.
 #include "app/body_file.h"
-#include "app/settings_file.h"
 #include "support/pairs.h"
 #include "support/peers.h"
 #include "support/program_folder.h"
@@ -18,14 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-// Korinto's settings: the window at the top left, the given limit.
-QByteArray settingsFile(const char* carrier, std::int16_t maxCharacters) {
-    AppState s;
-    s.carrier = Carrier::fromText(QString::fromLatin1(carrier));
-    s.maxCharacters = maxCharacters;
-    return settingsfile::content(s, {0, 0, 0, 4500, 6390, QString()});
-}
 
 struct Case {
     const char* name;
@@ -55,7 +45,7 @@ int main(int argc, char** argv) {
         const QString body = benchtext::bodyBelow(c.bytes);
         benchfolder::ProgramFolder folder({
             {QStringLiteral("korinto.dat"), bodyFileContent(body)},
-            {QStringLiteral("korinto.ini"), settingsFile(c.carrier, c.maxCharacters)},
+            {QStringLiteral("korinto.ini"), benchtext::settingsFile(c.carrier, c.maxCharacters)},
         });
         const QString bareBodyPath = scratch.filePath(QStringLiteral("body.txt"));
         if (!folder.ok() || !benchpeer::writeBody(bareBodyPath, body)) return 1;
