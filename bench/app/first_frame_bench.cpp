@@ -1,16 +1,17 @@
 // Start-up as a user sees it, on a real X display with a window manager: from the process's start
-// to the first frame of its window that shows content, and its peak memory by then, for Korinto
-// in a folder of its own against a bare Qt window of the same size and fonts. Korinto starts
-// empty, beside a full address book and with a 6,000-byte body; each run ends with SIGKILL, so
-// every start finds its folder as it was.
+// to the first frame of its window that shows content, for Korinto in a folder of its own against
+// the plainest window of the same size and fonts (a QMainWindow holding a QPlainTextEdit) and,
+// as a second line, against a richer one with a menu and labels. Korinto starts empty, beside a
+// full address book, with a 6,000-byte body, and with bodies of 1 MiB and 16 MiB that the bare
+// window loads too. Each run ends with SIGKILL, so every start finds its folder as it was.
 #include "app/body_file.h"
 #include "support/pairs.h"
+#include "support/peers.h"
 #include "support/program_folder.h"
 #include "support/sample_text.h"
 #include "support/x_session.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -18,8 +19,11 @@ namespace {
 
 struct Case {
     const char* name;
-    QMap<QString, QByteArray> files;
-    QString bareBody; // the same body for the bare window, UTF-8
+    qsizetype bodyBytes; // 0: no body
+    bool fullBook;
+    double target;      // against the plainest window; 0: none
+    bool richerPeerToo; // a second line against the richer window
+    int pairs;
 };
 
 } // namespace
@@ -28,32 +32,36 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     xbench::Session x;
     if (!x.ready()) return 1;
-    const QString body = benchtext::bodyBelow(6000);
+    // A start takes tens of milliseconds and varies by several from one to the next on a shared
+    // machine, where the ratio of 21 pairs moved by up to a tenth from one run to the next. A
+    // 16 MiB body takes seconds, and varies less in proportion.
+    const int smallPairs = benchpairs::pairCount(41);
+    const int largePairs = benchpairs::pairCount(11);
     const Case cases[] = {
-        {"empty folder", {}, {}},
-        {"32,766-entry address book",
-         {{QStringLiteral("address1.dat"), benchtext::bookFile(32766)}},
-         {}},
-        {"6,000-byte body",
-         {{QStringLiteral("korinto.dat"), bodyFileContent(body)}},
-         QString(body).replace(QLatin1String("\r\n"), QLatin1String("\n"))},
+        {"empty folder", 0, false, 1.10, true, smallPairs},
+        {"32,766-entry address book", 0, true, 1.10, true, smallPairs},
+        {"6,000-byte body", 6000, false, 1.10, true, smallPairs},
+        {"1 MiB body", 1 << 20, false, 0, false, largePairs},
+        {"16 MiB body", 16 << 20, false, 1.15, false, largePairs},
     };
 
-    // A start takes tens of milliseconds and varies by several from one to the next on a shared
-    // machine, where the ratio of 21 pairs moved by up to a tenth from one run to the next.
-    const int startPairs = benchpairs::pairCount(51);
     QTemporaryDir scratch;
+    const QString bareBodyPath = scratch.filePath(QStringLiteral("body.txt"));
     bool allOk = true;
     for (const Case& c : cases) {
-        benchfolder::ProgramFolder folder(c.files);
-        const QString bareBodyPath = scratch.filePath(QStringLiteral("body.txt"));
-        {
-            QFile f(bareBodyPath);
-            if (!folder.ok() || !f.open(QIODevice::WriteOnly)) return 1;
-            f.write(c.bareBody.toUtf8());
+        QMap<QString, QByteArray> files;
+        QString body;
+        if (c.bodyBytes > 0) {
+            body = benchtext::bodyBelow(c.bodyBytes);
+            files.insert(QStringLiteral("korinto.dat"), bodyFileContent(body));
         }
+        if (c.fullBook) files.insert(QStringLiteral("address1.dat"), benchtext::bookFile(32766));
+        benchfolder::ProgramFolder folder(files);
+        if (!folder.ok() || !benchpeer::writeBody(bareBodyPath, body)) return 1;
+
         // One run of each first, untimed: it warms the caches and gives the window's size.
-        xbench::Started warm = x.start({folder.programPath()});
+        const double timeoutMs = 300000;
+        xbench::Started warm = x.start({folder.programPath()}, timeoutMs);
         const bool shown = warm.ok();
         x.kill(warm);
         folder.reset();
@@ -61,26 +69,28 @@ int main(int argc, char** argv) {
             std::printf("%s: Korinto showed no window\n", c.name);
             return 1;
         }
-        const std::vector<std::string> bare = {
-            BARE_WINDOW, "--size", std::to_string(warm.width) + "x" + std::to_string(warm.height),
-            "--body", bareBodyPath.toStdString()};
-        xbench::Started bareWarm = x.start(bare);
-        x.kill(bareWarm);
-
-        std::vector<double> memoryKorinto, memoryBare;
-        const QByteArray label = QByteArray("first frame, ") + c.name;
-        allOk &= benchpairs::compare(label.constData(), "ms", startPairs, [&](bool korinto) {
-            xbench::Started s =
-                x.start(korinto ? std::vector<std::string>{folder.programPath()} : bare);
-            const bool shown = s.ok();
-            x.kill(s);
-            if (korinto) folder.reset();
-            if (!shown) return -1.0;
-            (korinto ? memoryKorinto : memoryBare).push_back(s.peakMemoryMiB);
-            return s.firstFrameMs;
-        });
-        const QByteArray memoryLabel = QByteArray("peak memory at first frame, ") + c.name;
-        benchpairs::print(memoryLabel.constData(), "MiB", memoryKorinto, memoryBare, "bare");
+        const auto peerCommand = [&](const char* program) {
+            return benchpeer::command(program, warm.width, warm.height, bareBodyPath);
+        };
+        const auto series = [&](const char* peerName, const std::vector<std::string>& peer,
+                                double target) {
+            xbench::Started peerWarm = x.start(peer, timeoutMs);
+            x.kill(peerWarm);
+            const QByteArray label = QByteArray("first frame, ") + c.name;
+            return benchpairs::compare(
+                label.constData(), "ms", c.pairs,
+                [&](bool korinto) {
+                    xbench::Started s = x.start(
+                        korinto ? std::vector<std::string>{folder.programPath()} : peer, timeoutMs);
+                    const bool shown = s.ok();
+                    x.kill(s);
+                    if (korinto) folder.reset();
+                    return shown ? s.firstFrameMs : -1.0;
+                },
+                peerName, target);
+        };
+        allOk &= series("bare-main", peerCommand(BARE_MAIN_WINDOW), c.target);
+        if (c.richerPeerToo) allOk &= series("bare-rich", peerCommand(BARE_WINDOW), 0);
     }
     return allOk ? 0 : 1;
 }

@@ -1,30 +1,21 @@
 // A keystroke as a user feels it, on a real X display with a window manager: from an XTest key
-// event to the first change of the window's pixels, in Korinto's body box and in a bare Qt editor
-// with the same text, font and size, both open side by side and typed into in turns. An untimed
-// BackSpace takes each timed key's effect out again, so the body keeps its size.
-#include "app/app_state.h"
+// event to the first change of the window's pixels, in Korinto's body box and in the plainest
+// window with the same text, font and size (a QMainWindow holding a QPlainTextEdit), both open
+// side by side and typed into in turns. An untimed BackSpace takes each timed key's effect out
+// again, so the body keeps its size.
 #include "app/body_file.h"
-#include "app/settings_file.h"
 #include "support/pairs.h"
+#include "support/peers.h"
 #include "support/program_folder.h"
 #include "support/sample_text.h"
 #include "support/x_session.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <X11/keysym.h>
 #include <cstdio>
 
 namespace {
-
-// Korinto's settings: the window at the top left, the given limit.
-QByteArray settingsFile(const char* carrier, std::int16_t maxCharacters) {
-    AppState s;
-    s.carrier = Carrier::fromText(QString::fromLatin1(carrier));
-    s.maxCharacters = maxCharacters;
-    return settingsfile::content(s, {0, 0, 0, 4500, 6390, QString()});
-}
 
 struct Case {
     const char* name;
@@ -32,6 +23,7 @@ struct Case {
     const char* carrier;
     std::int16_t maxCharacters;
     xbench::KeySym key;
+    double target; // 0: none
 };
 
 } // namespace
@@ -43,9 +35,9 @@ int main(int argc, char** argv) {
     // The largest preset (J-SKY, 6,000 bytes) with its limit test working; past every limit the
     // test is off (NoLimit), or every key would be refused.
     const Case cases[] = {
-        {"key 'a', 6,000-byte body, J-SKY limit", 6000, "J-SKY", 3000, XK_a},
-        {"key 'a', 1 MiB body", 1 << 20, "NoLimit", 250, XK_a},
-        {"Enter, 16 MiB body", 16 << 20, "NoLimit", 250, XK_Return},
+        {"key 'a', 6,000-byte body, J-SKY limit", 6000, "J-SKY", 3000, XK_a, 1.10},
+        {"key 'a', 1 MiB body", 1 << 20, "NoLimit", 250, XK_a, 1.10},
+        {"Enter, 16 MiB body", 16 << 20, "NoLimit", 250, XK_Return, 0},
     };
     QTemporaryDir scratch;
     bool allOk = true;
@@ -53,44 +45,42 @@ int main(int argc, char** argv) {
         const QString body = benchtext::bodyBelow(c.bytes);
         benchfolder::ProgramFolder folder({
             {QStringLiteral("korinto.dat"), bodyFileContent(body)},
-            {QStringLiteral("korinto.ini"), settingsFile(c.carrier, c.maxCharacters)},
+            {QStringLiteral("korinto.ini"), benchtext::settingsFile(c.carrier, c.maxCharacters)},
         });
         const QString bareBodyPath = scratch.filePath(QStringLiteral("body.txt"));
-        {
-            QFile f(bareBodyPath);
-            if (!folder.ok() || !f.open(QIODevice::WriteOnly)) return 1;
-            f.write(QString(body).replace(QLatin1String("\r\n"), QLatin1String("\n")).toUtf8());
-        }
+        if (!folder.ok() || !benchpeer::writeBody(bareBodyPath, body)) return 1;
         xbench::Started korinto = x.start({folder.programPath()}, 300000);
         if (!korinto.ok()) {
             std::printf("%s: Korinto showed no window\n", c.name);
             return 1;
         }
-        xbench::Started bare = x.start(
-            {BARE_WINDOW, "--size",
-             std::to_string(korinto.width) + "x" + std::to_string(korinto.height), "--at",
-             std::to_string(korinto.width + 40) + ",0", "--body", bareBodyPath.toStdString()},
-            300000);
+        xbench::Started bare =
+            x.start(benchpeer::command(BARE_MAIN_WINDOW, korinto.width, korinto.height,
+                                       bareBodyPath, korinto.width + 40),
+                    300000);
         if (!bare.ok()) {
             std::printf("%s: the bare editor showed no window\n", c.name);
             x.kill(korinto);
             return 1;
         }
-        allOk &= benchpairs::compare(c.name, "ms", benchpairs::pairCount(), [&](bool ofKorinto) {
-            const xbench::Window w = ofKorinto ? korinto.window : bare.window;
-            const char* side = ofKorinto ? "Korinto" : "the bare editor";
-            if (!x.focus(w)) {
-                std::printf("%s did not take the focus\n", side);
-                return -1.0;
-            }
-            const double ms = x.key(w, c.key, true);
-            const double back = ms < 0 ? -1 : x.key(w, XK_BackSpace, false);
-            if (ms < 0 || back < 0) {
-                std::printf("%s did not answer the key in time\n", side);
-                return -1.0;
-            }
-            return ms;
-        });
+        allOk &= benchpairs::compare(
+            c.name, "ms", benchpairs::pairCount(),
+            [&](bool ofKorinto) {
+                const xbench::Window w = ofKorinto ? korinto.window : bare.window;
+                const char* side = ofKorinto ? "Korinto" : "the bare editor";
+                if (!x.focus(w)) {
+                    std::printf("%s did not take the focus\n", side);
+                    return -1.0;
+                }
+                const double ms = x.key(w, c.key, true);
+                const double back = ms < 0 ? -1 : x.key(w, XK_BackSpace, false);
+                if (ms < 0 || back < 0) {
+                    std::printf("%s did not answer the key in time\n", side);
+                    return -1.0;
+                }
+                return ms;
+            },
+            "bare-main", c.target);
         x.kill(korinto);
         x.kill(bare);
     }

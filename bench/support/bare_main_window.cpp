@@ -1,11 +1,24 @@
 // The plainest window a user could write with instead: a QMainWindow holding only a
 // QPlainTextEdit, of the given size, in the fonts Korinto uses, with the given text.
 // Arguments: --size WxH (client size in pixels), --at X,Y, --body FILE (UTF-8 text for the box).
+// SIGTERM ends it as a desktop's close would: the window goes and the event loop returns.
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int signalled[2] = {-1, -1};
+void onTerm(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalled[1], &byte, 1);
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -36,5 +49,10 @@ int main(int argc, char** argv) {
     if (at.x() >= 0) window.move(at);
     window.show();
     edit->setFocus();
+
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalled) != 0) return 1;
+    QSocketNotifier term(signalled[0], QSocketNotifier::Read);
+    QObject::connect(&term, &QSocketNotifier::activated, &window, [&window] { window.close(); });
+    std::signal(SIGTERM, onTerm);
     return app.exec();
 }

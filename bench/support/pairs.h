@@ -38,6 +38,7 @@ struct Result {
     double korinto = -1, peer = -1;
     double ratio = -1, ratioLow = -1, ratioHigh = -1;
     size_t pairs = 0;
+    std::vector<double> korintoFigures, peerFigures; // the series, pair by pair
     bool ok = false;
     operator bool() const { return ok; } // NOLINT: series end in allOk &= compare(...)
 };
@@ -54,8 +55,28 @@ inline Result summarise(const std::vector<double>& korinto, const std::vector<do
     r.ratio = median(ratios);
     r.ratioLow = quantile(ratios, 0.25);
     r.ratioHigh = quantile(ratios, 0.75);
+    r.korintoFigures = korinto;
+    r.peerFigures = peer;
     r.ok = r.pairs > 0;
     return r;
+}
+
+// The median of the differences of each pair (Korinto's figure less the peer's).
+inline double medianDifference(const Result& r) {
+    std::vector<double> differences;
+    for (size_t i = 0; i < r.pairs; ++i)
+        differences.push_back(r.korintoFigures[i] - r.peerFigures[i]);
+    return median(differences);
+}
+
+// A line for a figure whose target is a limit of its own rather than a ratio: it holds when the
+// figure is at most the limit.
+inline bool printLimit(const char* label, double figure, const char* unit, double limit) {
+    const bool held = figure >= 0 && figure <= limit;
+    std::printf("%-50s %9.2f %s  target at most %.0f %s %s\n", label, figure, unit, limit, unit,
+                held ? "holds" : "MISSED");
+    std::fflush(stdout);
+    return held;
 }
 
 // One line: the medians, the median ratio with its middle half, and the target when one is given

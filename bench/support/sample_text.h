@@ -1,7 +1,9 @@
-// Sample bodies and books for the benchmarks: mixed Japanese text, and a full address book.
+// Sample files for the benchmarks: bodies of mixed Japanese text, a full address book, settings.
 #pragma once
 
 #include "addressbook/address_book_file.h"
+#include "app/app_state.h"
+#include "app/settings_file.h"
 #include "counter/byte_count.h"
 #include "platform/codepage.h"
 
@@ -47,6 +49,15 @@ inline QByteArray bookFile(int entries) {
         book.append(
             {QStringLiteral("山田 太郎%1").arg(i), QStringLiteral("user%1@example.ne.jp").arg(i)});
     return addressbook::format(book);
+}
+
+// Korinto's settings: the window at the top left, the given carrier and limit ("NoLimit" turns
+// the limit test off).
+inline QByteArray settingsFile(const char* carrier, std::int16_t maxCharacters) {
+    AppState s;
+    s.carrier = Carrier::fromText(QString::fromLatin1(carrier));
+    s.maxCharacters = maxCharacters;
+    return settingsfile::content(s, {0, 0, 0, 4500, 6390, QString()});
 }
 
 } // namespace benchtext

@@ -28,10 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 int ignoreErrors(::Display*, XErrorEvent*) {
     return 0;
 }
@@ -91,7 +87,28 @@ bool hasContent(::Display* dpy, Window w, int& width, int& height) {
     return content;
 }
 
+// The window's image as its bytes; empty when it cannot be read.
+std::vector<char> imageOf(::Display* dpy, Window w) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, w, &attributes) || attributes.map_state != IsViewable) return {};
+    XImage* image = XGetImage(dpy, w, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<char> bytes(image->data, image->data + image->bytes_per_line * image->height);
+    XDestroyImage(image);
+    return bytes;
+}
+
 } // namespace
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void sleepUntil(Clock::time_point start, double ms) {
+    const double left = ms - msSince(start);
+    if (left > 0) usleep(useconds_t(left * 1000));
+}
 
 namespace {
 // User and system time the process has used, in clock ticks; negative when it cannot be read.
@@ -127,12 +144,23 @@ void waitIdle(pid_t pid, double quietMs, double timeoutMs) {
     }
 }
 
-double peakMemoryMiB(pid_t pid) {
+namespace {
+// A field of /proc/PID/status given in kB ("VmHWM:"), in MiB; negative when it cannot be read.
+double statusMiB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
     return -1;
+}
+} // namespace
+
+double peakMemoryMiB(pid_t pid) {
+    return statusMiB(pid, "VmHWM:");
+}
+
+double residentMiB(pid_t pid) {
+    return statusMiB(pid, "VmRSS:");
 }
 
 Session::Session() {
@@ -208,6 +236,7 @@ Started Session::start(const std::vector<std::string>& argv, double timeoutMs) {
     for (const Watched& w : watched_)
         earlier.push_back(w.window);
     const auto t0 = Clock::now();
+    started.launched = t0;
     const int spawned =
         posix_spawn(&started.pid, args[0], &quiet, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&quiet);
@@ -249,6 +278,7 @@ Started Session::start(const std::vector<std::string>& argv, double timeoutMs) {
             if (!hasContent(dpy_, started.window, started.width, started.height)) continue;
             started.firstFrameMs = at;
             started.peakMemoryMiB = peakMemoryMiB(started.pid);
+            started.residentMiB = residentMiB(started.pid);
             // Of the windows made since, only the program's own stays watched.
             for (const Watched& other : std::vector<Watched>(watched_))
                 if (other.window != started.window &&
@@ -321,6 +351,52 @@ double Session::key(Window window, KeySym keysym, bool timed) {
     const double ms = msSince(t0);
     settle(window, 30);
     return timed ? ms : 0;
+}
+
+double Session::keyNow(Window window, KeySym keysym, double timeoutMs) {
+    const KeyCode code = XKeysymToKeycode(dpy_, keysym);
+    if (!code) return -1;
+    // Damage already reported belongs to what came before the key.
+    XSync(dpy_, False);
+    for (const Watched& w : watched_)
+        if (w.window == window) XDamageSubtract(dpy_, w.damage, None, None);
+    const std::vector<char> before = imageOf(dpy_, window);
+    if (before.empty()) return -1;
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    const auto t0 = Clock::now();
+    XFlush(dpy_);
+    while (nextDamage(window, timeoutMs - msSince(t0))) {
+        const double ms = msSince(t0);
+        if (imageOf(dpy_, window) != before) return ms;
+    }
+    return -1;
+}
+
+bool Session::hasFocus(Window window) {
+    Window focused;
+    int revert;
+    XGetInputFocus(dpy_, &focused, &revert);
+    // Qt gives the focus to its window, or to a child of it when it embeds one.
+    while (focused != None && focused != PointerRoot) {
+        if (focused == window) return true;
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy_, focused, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focused = parent;
+    }
+    return false;
+}
+
+bool Session::waitFocus(Window window, double timeoutMs) {
+    const auto start = Clock::now();
+    while (!hasFocus(window)) {
+        if (msSince(start) > timeoutMs) return false;
+        usleep(500);
+    }
+    return true;
 }
 
 void Session::kill(Started& started) {

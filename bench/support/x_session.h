@@ -1,7 +1,8 @@
 // Watching programs on a real X display as a user sees them: the first frame with content, the
-// pixels a key changes, and the process's peak memory by then.
+// pixels a key changes, and the process's memory by then.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -21,7 +22,9 @@ struct Started {
     Window window = 0;
     double firstFrameMs = -1;  // from just before the process was started
     double peakMemoryMiB = -1; // the process's peak resident memory when that frame was seen
-    int width = 0, height = 0; // of its window
+    double residentMiB = -1;   // and its resident memory then
+    std::chrono::steady_clock::time_point launched; // just before the process was started
+    int width = 0, height = 0;                      // of its window
     bool ok() const { return pid > 0 && firstFrameMs >= 0; }
 };
 
@@ -49,6 +52,18 @@ public:
     // until the window's pixels first change, else waits until it has stopped repainting and
     // returns 0. Negative when nothing changed in time.
     double key(Window window, KeySym keysym, bool timed);
+
+    // Presses and releases a key at once, without waiting for the window to be quiet first, and
+    // returns the milliseconds until the window's image differs from the one it showed just
+    // before (a repaint that changes nothing does not count); negative when it did not change
+    // within timeoutMs. For keys typed while a program is still busy starting.
+    double keyNow(Window window, KeySym keysym, double timeoutMs = 10000);
+
+    // Whether the window, or one inside it, has the keyboard focus.
+    bool hasFocus(Window window);
+    // Waits, without asking for it, until the window has the focus; false when it had not within
+    // timeoutMs.
+    bool waitFocus(Window window, double timeoutMs);
 
     // Waits until the window has drawn nothing for quietMs.
     void settle(Window window, double quietMs = 60);
@@ -80,5 +95,14 @@ void waitIdle(pid_t pid, double quietMs = 300, double timeoutMs = 60000);
 
 // Peak resident memory (VmHWM) of a process, in MiB; negative when it cannot be read.
 double peakMemoryMiB(pid_t pid);
+
+// Resident memory now (VmRSS) of a process, in MiB; negative when it cannot be read.
+double residentMiB(pid_t pid);
+
+// Milliseconds since the given moment.
+double msSince(std::chrono::steady_clock::time_point start);
+
+// Sleeps until the given number of milliseconds after the given moment (at once when past).
+void sleepUntil(std::chrono::steady_clock::time_point start, double ms);
 
 } // namespace xbench
