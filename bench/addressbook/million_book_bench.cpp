@@ -44,13 +44,16 @@ std::vector<double> typeFromFirstFrame(xbench::Session& x, const std::string& pr
         x.kill(s);
         return {};
     }
+    // Until Qt has taken the focus in (its cursor drawn), a key goes to no widget, in either
+    // program; a window frozen meanwhile draws nothing, so this hides no wait.
+    x.settle(s.window, 30);
     // Letters only: every key makes an image not seen before, so a key whose wait was cut short
     // by a repaint of something else cannot make the next one look unanswered.
     for (int i = 0; xbench::msSince(s.launched) < s.firstFrameMs + typingMs; ++i) {
         const auto sent = std::chrono::steady_clock::now();
         const double ms = x.keyNow(s.window, XK_a + i % 26);
         if (ms < 0) {
-            std::printf("  key %d got no answer\n", i);
+            std::printf("  key %d got no answer from %s\n", i, program.c_str());
             x.kill(s);
             return {};
         }

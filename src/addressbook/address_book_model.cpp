@@ -80,6 +80,9 @@ AddressBookModel::scanRows(QByteArrayView read, qsizetype offset, bool fromTheSt
     // A piece of the book small enough that a read no longer wanted ends at once.
     constexpr int entriesPerPiece = 1 << 16;
     QList<Row> listed;
+    // Room for a row per line at once: growing a list of a million rows step by step copies it
+    // and maps and unmaps memory, which stalls the other threads' page faults meanwhile.
+    listed.reserve(read.count('\n') + 1);
     addressbook::EntryScanner scanner(read);
     addressbook::EntrySpans spans;
     // Where the next line starts while every line so far is laid out as the writer writes it.
