@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const QString bareBodyPath = scratch.filePath(QStringLiteral("body.txt"));
     bool allOk = true;
+    // $BENCH_CASE, when set, picks the cases whose names hold it (to try a change out quickly).
+    const QString only = qEnvironmentVariable("BENCH_CASE");
     for (const Case& c : cases) {
+        if (!QString::fromUtf8(c.name).contains(only)) continue;
         QMap<QString, QByteArray> files;
         QString body;
         if (c.bodyBytes > 0) {
