@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/icon.h"
 #include "platform/input_guard.h"
+#include "platform/menu_bar_icon.h"
 #include "platform/qt_translation.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
@@ -85,6 +86,7 @@ void requestQuit() {
 
 void prepareApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
+    menubaricon::install();
     qttranslation::install();
     fonts::installSubstitutions();
     QApplication::setFont(fonts::japanese(9));

@@ -17,6 +17,7 @@
 #include "platform/fonts.h"
 #include "platform/input_guard.h"
 #include "platform/labels.h"
+#include "platform/menu_bar_icon.h"
 #include "platform/object_names.h"
 #include "platform/readable_copy.h"
 #include "platform/text_file.h"
@@ -182,6 +183,9 @@ void MainWindow::buildControls() {
 }
 
 void MainWindow::buildMenu() {
+    // The overflow button is hidden while the menus fit; its icon follows the first frame.
+    QMenuBar* bar = menubaricon::buildWithoutIcon([this] { return menuBar(); });
+    firstpaint::afterFirstPaint(this, bar, [bar] { menubaricon::restore(*bar); });
     mainMenu = menuBar()->addMenu(QStringLiteral("メニュー"));
     environmentAction = mainMenu->addAction(QStringLiteral("環境設定"));
     mailSettingsAction = mainMenu->addAction(QStringLiteral("メールの設定"));

@@ -36,8 +36,10 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -126,6 +128,20 @@ TEST_F(MainWindowTest, MenuHoldsEveryEntryInOrder) {
     EXPECT_EQ(menu, QStringList({"環境設定", "メールの設定", "アドレス帳を開く", "ログの表示", "-",
                                  "終了"}));
     EXPECT_EQ(help, QStringList({"ヘルプ", "-", "バージョン情報"}));
+}
+
+TEST_F(MainWindowTest, TheMenuBarsOverflowButtonHasTheStylesIconOnceTheWindowIsUp) {
+    MainWindow* f = start();
+    auto* overflow = f->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"),
+                                                           Qt::FindDirectChildrenOnly);
+    ASSERT_NE(overflow, nullptr);
+    const QImage expected =
+        f->style()
+            ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, f->menuBar())
+            .pixmap(16)
+            .toImage();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overflow->icon().isNull(); }, 5000));
+    EXPECT_EQ(overflow->icon().pixmap(16).toImage(), expected);
 }
 
 TEST_F(MainWindowTest, TabCyclesBodyRecipientSubjectThenTheButtons) {
