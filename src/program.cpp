@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 namespace program {
@@ -119,8 +120,10 @@ int run(int argc, char** argv, ShownHook onShown) {
         return 1;
     }
 
+    std::future<void> fontConfiguration = fonts::readConfigurationAhead();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korinto"));
+    fontConfiguration.wait();
     prepareApplication();
 
     // The files found beside a read-only executable go with the user to the data folder.

@@ -4,12 +4,28 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+#include <system_error>
+
 namespace fonts {
 namespace {
 QStringList substitutes() {
     return {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
 }
 } // namespace
+
+std::future<void> readConfigurationAhead() {
+    try {
+        // fontconfig keeps the configuration it read for the process: Qt's own FcInit then
+        // finds it made.
+        return std::async(std::launch::async, [] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Qt reads it when it needs it.
+        std::promise<void> none;
+        none.set_value();
+        return none.get_future();
+    }
+}
 
 void installSubstitutions() {
     QFont::insertSubstitutions(QString::fromUtf16(designFamily), substitutes());
