@@ -26,10 +26,11 @@ constexpr qint64 smallBook = qint64(largePage / 4);
 // What the worker reads between two looks at whether the book is still wanted.
 constexpr qint64 piece = qint64(1) << 20;
 
-// Memory straight from the system in whole large pages on their boundary, which it backs with
-// large pages where it has them: a page fault per 2 MiB instead of one per 4 KiB. nullptr when
-// the system has none to give.
-char* mapLarge(std::size_t size) {
+// Memory straight from the system, on a large page's boundary, so that a system that backs every
+// mapping with large pages can back this one so. They are not asked for: where the kernel gathers
+// them on request, a fault may compact memory for a tenth of a second, and the window's own
+// allocations wait on the address space meanwhile. nullptr when the system has none to give.
+char* mapBlock(std::size_t size) {
     // Mapped a page longer, then trimmed to the boundary.
     void* raw =
         mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -38,7 +39,6 @@ char* mapLarge(std::size_t size) {
     const std::uintptr_t aligned = (start + largePage - 1) & ~std::uintptr_t(largePage - 1);
     if (aligned > start) munmap(raw, aligned - start);
     munmap(reinterpret_cast<void*>(aligned + size), largePage - (aligned - start));
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
     return reinterpret_cast<char*>(aligned);
 }
 
@@ -130,7 +130,7 @@ void BookReading::start(const QString& path) {
 
 void BookReading::read(int fd, qint64 size) {
     const std::size_t mapped = (std::size_t(size) + largePage - 1) & ~(largePage - 1);
-    char* block = mapLarge(mapped);
+    char* block = mapBlock(mapped);
     if (!block) {
         outcome_ = Outcome::Failed;
         return;
