@@ -5,6 +5,7 @@
 #include "addressbook/address_book_window.h"
 #include "app/app_state.h"
 #include "program.h"
+#include "support/file_stamp.h"
 #include "support/pairs.h"
 #include "support/program_folder.h"
 #include "support/sample_text.h"
@@ -14,26 +15,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr int bookSize = 1000000;
 
-// The file's identity and time: a file replaced or written again shows a new one.
-struct Stamp {
-    ino_t inode = 0;
-    timespec modified{};
-    bool operator==(const Stamp& o) const {
-        return inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-Stamp stampOf(const QString& path) {
-    struct stat st {};
-    if (stat(path.toLocal8Bit().constData(), &st) != 0) return {};
-    return {st.st_ino, st.st_mtim};
-}
+using benchfile::Stamp;
+using benchfile::stampOf;
 
 // Milliseconds from 閉じる to the window deleted, for a window loaded from the given book path.
 double closeWindow(const QString& bookPath) {

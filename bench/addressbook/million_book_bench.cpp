@@ -3,6 +3,7 @@
 // the window's changed pixels and sent once the last one showed (at most one every 20 ms), and
 // SIGTERM right at the first frame, each against the same start beside no book. Also tells
 // whether the book's file was written anew.
+#include "support/file_stamp.h"
 #include "support/pairs.h"
 #include "support/program_folder.h"
 #include "support/sample_text.h"
@@ -12,27 +13,14 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr int bookSize = 1000000;
 constexpr double typingMs = 3000;
 
-// The file's identity and time: a file replaced or written again shows a new one.
-struct Stamp {
-    ino_t inode = 0;
-    timespec modified{};
-    bool operator==(const Stamp& o) const {
-        return inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-Stamp stampOf(const QString& path) {
-    struct stat st {};
-    if (stat(path.toLocal8Bit().constData(), &st) != 0) return {};
-    return {st.st_ino, st.st_mtim};
-}
+using benchfile::Stamp;
+using benchfile::stampOf;
 
 // Every key's wait in one run, in milliseconds; empty when the window did not answer one.
 std::vector<double> typeFromFirstFrame(xbench::Session& x, const std::string& program) {

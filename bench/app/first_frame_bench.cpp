@@ -64,14 +64,8 @@ int main(int argc, char** argv) {
 
         // One run of each first, untimed: it warms the caches and gives the window's size.
         const double timeoutMs = 300000;
-        xbench::Started warm = x.start({folder.programPath()}, timeoutMs);
-        const bool shown = warm.ok();
-        x.kill(warm);
-        folder.reset();
-        if (!shown) {
-            std::printf("%s: Korinto showed no window\n", c.name);
-            return 1;
-        }
+        const xbench::Started warm = benchpeer::warmStart(x, folder, c.name, timeoutMs);
+        if (!warm.ok()) return 1;
         const auto peerCommand = [&](const char* program) {
             return benchpeer::command(program, warm.width, warm.height, bareBodyPath);
         };

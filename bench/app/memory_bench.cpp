@@ -60,14 +60,8 @@ int main(int argc, char** argv) {
         if (c.fullBook) files.insert(QStringLiteral("address1.dat"), benchtext::bookFile(32766));
         benchfolder::ProgramFolder folder(files);
         if (!folder.ok()) return 1;
-        xbench::Started warm = x.start({folder.programPath()});
-        const bool shown = warm.ok();
-        x.kill(warm);
-        folder.reset();
-        if (!shown) {
-            std::printf("%s: Korinto showed no window\n", c.name);
-            return 1;
-        }
+        const xbench::Started warm = benchpeer::warmStart(x, folder, c.name);
+        if (!warm.ok()) return 1;
         const auto bare =
             benchpeer::command(BARE_MAIN_WINDOW, warm.width, warm.height, bareBodyPath);
 

@@ -20,14 +20,8 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const QString bareBodyPath = scratch.filePath(QStringLiteral("body.txt"));
     if (!folder.ok() || !benchpeer::writeBody(bareBodyPath, {})) return 1;
-    xbench::Started warm = x.start({folder.programPath()});
-    const bool shown = warm.ok();
-    x.kill(warm);
-    folder.reset();
-    if (!shown) {
-        std::printf("Korinto showed no window\n");
-        return 1;
-    }
+    const xbench::Started warm = benchpeer::warmStart(x, folder);
+    if (!warm.ok()) return 1;
     const auto bare = benchpeer::command(BARE_MAIN_WINDOW, warm.width, warm.height, bareBodyPath);
     const int pairs = benchpairs::pairCount(21);
     bool allOk = true;

@@ -1,9 +1,10 @@
 // The plainest window a user could write with instead: a QMainWindow holding only a
 // QPlainTextEdit, of the given size, in the fonts Korinto uses, with the given text.
-// Arguments: --size WxH (client size in pixels), --at X,Y, --body FILE (UTF-8 text for the box).
+// Arguments: bare_arguments.h.
 // SIGTERM ends it as a desktop's close would: the window goes and the event loop returns.
+#include "bare_arguments.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -24,21 +25,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString family = QStringLiteral("IPAPGothic");
     QApplication::setFont(QFont(family, 9));
-    QSize size(418, 280);
-    QPoint at(-1, -1);
-    QString body;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        const QString& value = args[i + 1];
-        if (args[i] == QLatin1String("--size")) {
-            size = QSize(value.section(u'x', 0, 0).toInt(), value.section(u'x', 1, 1).toInt());
-        } else if (args[i] == QLatin1String("--at")) {
-            at = QPoint(value.section(u',', 0, 0).toInt(), value.section(u',', 1, 1).toInt());
-        } else if (args[i] == QLatin1String("--body")) {
-            QFile file(value);
-            if (file.open(QIODevice::ReadOnly)) body = QString::fromUtf8(file.readAll());
-        }
-    }
+    const auto [size, at, body] = benchpeer::bareArguments();
 
     QMainWindow window;
     auto* edit = new QPlainTextEdit;

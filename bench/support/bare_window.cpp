@@ -1,8 +1,9 @@
-// The yardstick a user would compare Korinto with: a bare Qt window of the same size, with a menu
+// The richer peer: a bare Qt window of the same size as Korinto's, with a menu
 // bar, two labels and a text box in the fonts Korinto's main window uses, and nothing connected.
-// Arguments: --size WxH (client size in pixels), --at X,Y, --body FILE (UTF-8 text for the box).
+// Arguments: bare_arguments.h.
+#include "bare_arguments.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QLabel>
 #include <QMenuBar>
@@ -14,21 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString family = QStringLiteral("IPAPGothic");
     QApplication::setFont(QFont(family, 9));
-    QSize size(418, 280);
-    QPoint at(-1, -1);
-    QString body;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        const QString& value = args[i + 1];
-        if (args[i] == QLatin1String("--size")) {
-            size = QSize(value.section(u'x', 0, 0).toInt(), value.section(u'x', 1, 1).toInt());
-        } else if (args[i] == QLatin1String("--at")) {
-            at = QPoint(value.section(u',', 0, 0).toInt(), value.section(u',', 1, 1).toInt());
-        } else if (args[i] == QLatin1String("--body")) {
-            QFile file(value);
-            if (file.open(QIODevice::ReadOnly)) body = QString::fromUtf8(file.readAll());
-        }
-    }
+    const auto [size, at, body] = benchpeer::bareArguments();
 
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

@@ -2,8 +2,12 @@
 // text they are given.
 #pragma once
 
+#include "support/program_folder.h"
+#include "support/x_session.h"
+
 #include <QFile>
 #include <QString>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,22 @@ inline std::vector<std::string> command(const char* program, int width, int heig
         args.push_back(std::to_string(x) + "," + std::to_string(y));
     }
     return args;
+}
+
+// One start of Korinto in its folder, untimed, ended at its first frame and the folder put back:
+// it warms the caches and gives the window's size for its peers. Not ok(), and said, when no
+// window showed.
+inline xbench::Started warmStart(xbench::Session& x, benchfolder::ProgramFolder& folder,
+                                 const char* caseName = nullptr, double timeoutMs = 60000) {
+    xbench::Started warm = x.start({folder.programPath()}, timeoutMs);
+    const pid_t pid = warm.pid;
+    x.kill(warm);
+    folder.reset();
+    warm.pid = warm.firstFrameMs >= 0 ? pid : -1;
+    if (!warm.ok())
+        std::printf("%s%sKorinto showed no window\n", caseName ? caseName : "",
+                    caseName ? ": " : "");
+    return warm;
 }
 
 } // namespace benchpeer
