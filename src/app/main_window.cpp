@@ -255,9 +255,8 @@ void MainWindow::start() {
         bodyBox->setText(restoreBody(decodeBody(*bytes)));
 
     s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
-    // The address book waits until the first frame is on the screen: the frame does not show it,
-    // and its window costs more to build than the rest of the frame. Whatever asks for the book
-    // sooner loads it then.
+    // The address book's read waits until the first frame is on the screen: the frame does not
+    // show it. Whatever asks for the book sooner loads it then.
     firstpaint::afterFirstPaint(this, this, [this] { finishStartUp(); });
 
     if (QFileInfo::exists(s.logPath)) logAction->setEnabled(true);
