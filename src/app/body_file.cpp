@@ -3,18 +3,6 @@
 
 #include "platform/text_file.h"
 
-QString restoreBody(const QStringList& lines) {
-    qsizetype first = 0;
-    while (first < lines.size() && lines[first].isEmpty())
-        ++first;
-    QString body;
-    for (qsizetype i = first; i < lines.size(); ++i) {
-        if (i > first) body += QLatin1String("\r\n");
-        body += lines[i];
-    }
-    return body;
-}
-
 QString restoreBody(QStringView text) {
     // Leading empty lines go, however their ends are written.
     qsizetype i = 0;

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 // The largest body file read: 32 MiB, twice the largest body the program is made for. The body
@@ -13,10 +12,8 @@
 // left alone.
 inline constexpr qint64 maxBodyFileSize = qint64(32) << 20;
 
-// The body as the file's lines restore it: leading empty lines are dropped and the rest are
-// joined with CR LF.
-QString restoreBody(const QStringList& lines);
-// The same from the file's decoded text, without splitting it into lines first.
+// The body as the file's decoded text restores it: its lines (ended by CR LF, CR or LF, the last
+// end optional) without the leading empty ones, joined with CR LF.
 QString restoreBody(QStringView text);
 
 // The file's text: UTF-8 when it starts with the byte-order mark (the mark is dropped), otherwise

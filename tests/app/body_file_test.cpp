@@ -9,8 +9,18 @@
 
 namespace {
 
+// The restore's rule, line by line: the file's lines without the leading empty ones, joined
+// with CR LF.
+QString restoredByLines(const QString& text) {
+    const QStringList lines = textfile::splitLines(text);
+    qsizetype first = 0;
+    while (first < lines.size() && lines[first].isEmpty())
+        ++first;
+    return lines.mid(first).join(QLatin1String("\r\n"));
+}
+
 QString restoredFrom(const QByteArray& file) {
-    return restoreBody(textfile::splitLines(cp932::decode(file)));
+    return restoreBody(cp932::decode(file));
 }
 
 TEST(BodyFile, WritesTheBodyAndOneCrLf) {
@@ -46,7 +56,7 @@ TEST(BodyFile, RestoringInOnePassGivesWhatTheLinesGive) {
             QString text;
             for (int k = 0, rest = c; k < length; ++k, rest /= 3)
                 text += units[rest % 3];
-            ASSERT_EQ(restoreBody(QStringView(text)), restoreBody(textfile::splitLines(text)))
+            ASSERT_EQ(restoreBody(text), restoredByLines(text))
                 << QString(text).replace(u'\r', u'R').replace(u'\n', u'N').toStdString();
         }
     }
@@ -69,7 +79,7 @@ TEST(BodyFile, AFileThatIsNotCodePage932ButIsUtf8ReadsAsUtf8) {
     for (const auto& c : cases)
         EXPECT_EQ(decodeBody(c.bytes), c.text) << c.name;
     // Saved again, marked UTF-8 keeps the emoji.
-    EXPECT_EQ(bodyFileContent(restoreBody(textfile::splitLines(decodeBody(cases[1].bytes)))),
+    EXPECT_EQ(bodyFileContent(restoreBody(decodeBody(cases[1].bytes))),
               "\xEF\xBB\xBF" + QStringLiteral("本文です\r\n二行目😀\r\n").toUtf8());
 }
 
@@ -84,7 +94,7 @@ TEST(BodyFile, ABodyCodePage932CannotWriteIsMarkedUtf8AndReadsBackWhole) {
     for (const QString& body : bodies) {
         const QByteArray file = bodyFileContent(body);
         EXPECT_EQ(file, "\xEF\xBB\xBF" + body.toUtf8() + "\r\n") << body.toStdString();
-        EXPECT_EQ(restoreBody(textfile::splitLines(decodeBody(file))), body) << body.toStdString();
+        EXPECT_EQ(restoreBody(decodeBody(file)), body) << body.toStdString();
     }
     // Marked by hand: the mark decides, whatever the bytes would read as in code page 932, and
     // a damaged sequence reads as U+FFFD while the rest reads.
