@@ -75,8 +75,7 @@ bool AddressBookModel::removeRows(int row, int count, const QModelIndex& parent)
 }
 
 std::optional<std::pair<QList<AddressBookModel::Row>, qsizetype>>
-AddressBookModel::scanRows(QByteArrayView read, qsizetype offset, bool fromTheStart,
-                           const std::atomic<bool>* abandoned) {
+AddressBookModel::scanRows(QByteArrayView read, const std::atomic<bool>* abandoned) {
     // A piece of the book small enough that a read no longer wanted ends at once.
     constexpr int entriesPerPiece = 1 << 16;
     QList<Row> listed;
@@ -86,13 +85,13 @@ AddressBookModel::scanRows(QByteArrayView read, qsizetype offset, bool fromTheSt
     addressbook::EntryScanner scanner(read);
     addressbook::EntrySpans spans;
     // Where the next line starts while every line so far is laid out as the writer writes it.
-    qsizetype line = fromTheStart ? 0 : -1;
+    qsizetype line = 0;
     int inPiece = 0;
     while (scanner.next(spans)) {
         if (line >= 0) line = afterLineAsWritten(read, line, spans);
         Row row;
-        row.fields[NameColumn] = {offset + spans.name.start, spans.name.length};
-        row.fields[AddressColumn] = {offset + spans.address.start, spans.address.length};
+        row.fields[NameColumn] = {spans.name.start, spans.name.length};
+        row.fields[AddressColumn] = {spans.address.start, spans.address.length};
         listed.append(row);
         if (++inPiece == entriesPerPiece) {
             inPiece = 0;
@@ -105,7 +104,7 @@ AddressBookModel::scanRows(QByteArrayView read, qsizetype offset, bool fromTheSt
 std::optional<AddressBookModel::Listing>
 AddressBookModel::list(QByteArray bytes, std::shared_ptr<const char> memory,
                        const std::atomic<bool>* abandoned) {
-    auto scanned = scanRows(bytes, 0, true, abandoned);
+    auto scanned = scanRows(bytes, abandoned);
     if (!scanned) return std::nullopt;
     Listing listing;
     listing.rows = std::move(scanned->first);
@@ -124,32 +123,6 @@ void AddressBookModel::take(Listing listing) {
     rows_ = std::move(listing.rows);
     loadedAsWritten_ = listing.loadedAsWritten;
     endResetModel();
-}
-
-void AddressBookModel::appendFile(QByteArray bytes, std::shared_ptr<const char> memory) {
-    if (rows_.isEmpty() && book_.isEmpty()) {
-        Listing listing = *list(std::move(bytes), std::move(memory));
-        // One insertion instead of one per entry.
-        const int count = int(listing.rows.size());
-        if (count > 0) beginInsertRows({}, 0, count - 1);
-        book_ = std::move(listing.book);
-        memory_ = std::move(listing.memory);
-        rows_ = std::move(listing.rows);
-        loadedAsWritten_ = listing.loadedAsWritten;
-        if (count > 0) endInsertRows();
-        return;
-    }
-    const qsizetype offset = book_.size();
-    book_ += bytes;
-    auto scanned = scanRows(QByteArrayView(book_).sliced(offset), offset, false, nullptr);
-    QList<Row>& listed = scanned->first;
-    if (!listed.isEmpty()) {
-        const int first = int(rows_.size());
-        beginInsertRows({}, first, first + int(listed.size()) - 1);
-        rows_ += listed;
-        endInsertRows();
-    }
-    loadedAsWritten_ = -1;
 }
 
 void AddressBookModel::appendEntry(const addressbook::Entry& entry) {

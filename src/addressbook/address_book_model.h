@@ -61,9 +61,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
-    // Lists the entries of a book file's bytes after those already listed. memory, when given,
-    // is where the bytes lie; the model keeps it as long as it reads from them.
-    void appendFile(QByteArray bytes, std::shared_ptr<const char> memory = {});
     void appendEntry(const addressbook::Entry& entry);
     void setEntry(int row, const QString& name, const QString& address);
     // Exchanges the entries of two rows; the view hears of both as changed.
@@ -77,12 +74,10 @@ public:
     std::optional<QByteArrayView> unchangedFile() const;
 
 private:
-    // The rows of the entries in read, whose bytes start at offset in book_, and, when read is
-    // the whole file, where its lines stop being laid out as the writer lays them out (-1 when
-    // one is not, or read is not the whole file).
+    // The rows of the entries in a whole book file, and where its lines stop being laid out as
+    // the writer lays them out (-1 when one is not); nullopt once abandoned is set.
     static std::optional<std::pair<QList<Row>, qsizetype>>
-    scanRows(QByteArrayView read, qsizetype offset, bool fromTheStart,
-             const std::atomic<bool>* abandoned);
+    scanRows(QByteArrayView read, const std::atomic<bool>* abandoned);
 
     void setField(Field& field, const QString& text);
     QByteArrayView bytes(const Field& field) const;

@@ -48,7 +48,7 @@ TEST(AddressBookModel, EditsKeepEveryFieldAndTellTheViewRight) {
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
 
     // Hand-edited: a field outside the code page, a nameless entry, a blank line.
-    model.appendFile(utf8Name + "\"\",\"n@x\"\r\n\r\n\"b\",\"b@x\"\r\n");
+    model.take(*AddressBookModel::list(utf8Name + "\"\",\"n@x\"\r\n\r\n\"b\",\"b@x\"\r\n"));
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(shown(model)[1], (Entry{"", "n@x"}));
     EXPECT_FALSE(model.unchangedFile());
@@ -76,7 +76,7 @@ TEST(AddressBookModel, EditsKeepEveryFieldAndTellTheViewRight) {
 TEST(AddressBookModel, TheFileHoldsTheBookUntilTheFirstChange) {
     const QByteArray asWritten = addressbook::format({{"a", "1"}, {"", "2"}, {"c", ""}});
     AddressBookModel model;
-    model.appendFile(asWritten);
+    model.take(*AddressBookModel::list(asWritten));
     ASSERT_TRUE(model.unchangedFile());
     EXPECT_EQ(*model.unchangedFile(), asWritten);
     model.exchange(0, 0); // no change at all
@@ -86,12 +86,12 @@ TEST(AddressBookModel, TheFileHoldsTheBookUntilTheFirstChange) {
     EXPECT_FALSE(model.unchangedFile());
 
     AddressBookModel empty;
-    empty.appendFile({});
+    empty.take(*AddressBookModel::list({}));
     EXPECT_FALSE(empty.unchangedFile());
 }
 
-// A book listed beforehand (on the reading thread) lists in a model as appendFile lists it, and
-// a listing no longer wanted stops within a piece of the book.
+// A book listed beforehand (on the reading thread) is the whole book in the model that takes it,
+// and a listing no longer wanted stops within a piece of the book.
 TEST(AddressBookModel, ABookListedBeforehandIsTheBookAndAnAbandonedListingGivesNothing) {
     QList<Entry> entries;
     for (int i = 0; i < 70000; ++i)
