@@ -263,7 +263,6 @@ void MainWindow::start() {
     applyCaption();
     accessiblenames::nameControls(this);
     bodyBox->setFocus();
-    Q_EMIT started();
 }
 
 void MainWindow::finishStartUp() {

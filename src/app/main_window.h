@@ -56,8 +56,6 @@ Q_SIGNALS:
     void addressBookRequested();
     void helpRequested();
     void aboutRequested();
-    // start() has read the files: what the program sets up beside the window may begin.
-    void started();
     // The address book is wanted loaded now, though not shown: its file is read beside the event
     // loop, and saved at the close once it has been shown.
     void addressBookNeeded();
