@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
     };
     QTemporaryDir scratch;
     bool allOk = true;
+    // $BENCH_CASE, when set, picks the cases whose names hold it (to try a change out quickly).
+    const QString only = qEnvironmentVariable("BENCH_CASE");
     for (const Case& c : cases) {
+        if (!QString::fromUtf8(c.name).contains(only)) continue;
         const QString body = benchtext::bodyBelow(c.bytes);
         benchfolder::ProgramFolder folder({
             {QStringLiteral("korinto.dat"), bodyFileContent(body)},
