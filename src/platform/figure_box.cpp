@@ -1,13 +1,16 @@
-// The figure box: fitting the figure to the box, its border, and its accessible text.
+// The figure box: fitting the figure to the box, drawing it and its border, and its accessible
+// text.
 #include "platform/figure_box.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
-#include <qdrawutil.h>
+#include <cmath>
 
 namespace {
 
@@ -84,7 +87,43 @@ qreal widthNeeded(const QFont& font, const QString& text) {
     return qMax(metrics.horizontalAdvance(text), ink.right()) - qMin(0.0, ink.left());
 }
 
+bool isDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
 } // namespace
+
+std::optional<FigureBox::Digits> FigureBox::Digits::of(const QFont& font) {
+    Digits d;
+    d.font = QRawFont::fromFont(font, QFontDatabase::Latin);
+    if (!d.font.isValid()) return std::nullopt;
+    const QList<quint32> glyphs = d.font.glyphIndexesForString(QStringLiteral("0123456789"));
+    if (glyphs.size() != 10) return std::nullopt;
+    // The advances the text layout gives each digit, which may be rounded where the raw
+    // font's are not.
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < 10; ++i) {
+        if (glyphs[i] == 0) return std::nullopt;
+        d.glyphs[i] = glyphs[i];
+        d.advances[i] = metrics.horizontalAdvance(QChar(u'0' + i));
+        d.ink[i] = d.font.boundingRect(glyphs[i]);
+    }
+    return d;
+}
+
+std::optional<qreal> FigureBox::Digits::widthNeeded(const QString& figure) const {
+    if (!isDigits(figure)) return std::nullopt;
+    qreal advance = 0;
+    for (const QChar c : figure)
+        advance += advances[c.unicode() - u'0'];
+    const int last = figure.back().unicode() - u'0';
+    const qreal inkLeft = ink[figure.front().unicode() - u'0'].left();
+    const qreal inkRight = advance - advances[last] + ink[last].right();
+    return qMax(advance, inkRight) - qMin(0.0, inkLeft);
+}
 
 FigureBox::FigureBox(const QString& figure, QWidget* parent)
     : QLabel(figure, parent) {
@@ -100,6 +139,7 @@ FigureBox::FigureBox(const QString& figure, QWidget* parent)
 
 void FigureBox::setDesignFont(const QFont& font) {
     designFont_ = font;
+    designDigits_ = Digits::of(font);
     fitFont();
 }
 
@@ -116,7 +156,9 @@ void FigureBox::fitFont() {
     const qreal room = contentsRect().width();
     QFont font = designFont_;
     const qreal design = designFont_.pointSizeF();
-    qreal needed = widthNeeded(font, text());
+    const std::optional<qreal> digitsWidth =
+        designDigits_ ? designDigits_->widthNeeded(text()) : std::nullopt;
+    qreal needed = digitsWidth ? *digitsWidth : widthNeeded(font, text());
     // From the proportional size down in small steps, since glyphs do not scale exactly.
     if (needed > room && design > 0) {
         qreal size = design * room / needed;
@@ -132,11 +174,63 @@ void FigureBox::resizeEvent(QResizeEvent* event) {
     fitFont();
 }
 
+const FigureBox::Digits* FigureBox::digitsOfFont() {
+    if (font() == designFont_) return designDigits_ ? &*designDigits_ : nullptr;
+    if (fittedFont_ != font()) {
+        fittedFont_ = font();
+        fittedDigits_ = Digits::of(fittedFont_);
+    }
+    return fittedDigits_ ? &*fittedDigits_ : nullptr;
+}
+
+void FigureBox::drawDigits(QPainter& painter, const Digits& digits, const QString& figure) const {
+    // Placed as a label places one line: against the room's side, centred in its height.
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(figure.size());
+    positions.reserve(figure.size());
+    qreal x = 0;
+    for (const QChar c : figure) {
+        const int digit = c.unicode() - u'0';
+        glyphs.append(digits.glyphs[digit]);
+        positions.append(QPointF(x, 0));
+        x += digits.advances[digit];
+    }
+    const QRectF room = contentsRect();
+    const Qt::Alignment horizontal =
+        QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    const qreal width = std::ceil(x); // a label rounds its line up to whole pixels
+    const qreal left = horizontal & Qt::AlignRight     ? room.right() + 1 - width
+                       : horizontal & Qt::AlignHCenter ? room.left() + (room.width() - width) / 2
+                                                       : room.left();
+    const qreal ascent = digits.font.ascent();
+    const qreal lineHeight = ascent + digits.font.descent();
+    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
+    const qreal top = vertical & Qt::AlignBottom    ? room.bottom() + 1 - lineHeight
+                      : vertical & Qt::AlignVCenter ? room.top() + (room.height() - lineHeight) / 2
+                                                    : room.top();
+    QGlyphRun run;
+    run.setRawFont(digits.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawGlyphRun(QPointF(left, top + ascent), run);
+}
+
 void FigureBox::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+    const QString figure = text();
+    const Digits* digits = isEnabled() && isDigits(figure) ? digitsOfFont() : nullptr;
+    if (!digits) QLabel::paintEvent(event);
+    QPainter painter(this);
+    if (digits) drawDigits(painter, *digits, figure);
     // A plain single line in the colour of the window's own text, whatever colour the figure
     // has.
-    QPainter painter(this);
     const QWidget* around = parentWidget() ? parentWidget() : this;
-    qDrawPlainRect(&painter, rect(), around->palette().color(QPalette::WindowText), 1);
+    // Four solid fills: the quickest way the painter has to draw a one-pixel frame.
+    const QColor line = around->palette().color(QPalette::WindowText);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), line);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line);
+    painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), line);
+    painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), line);
 }

@@ -4,6 +4,12 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPainter>
+#include <QRawFont>
+#include <QRectF>
+
+#include <array>
+#include <optional>
 
 class FigureBox : public QLabel {
     Q_OBJECT
@@ -21,7 +27,27 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The digits' glyphs in one font, so that a figure of digits is fitted and drawn without
+    // shaping it: the counter changes with every keystroke.
+    struct Digits {
+        QRawFont font;
+        std::array<quint32, 10> glyphs{};
+        std::array<qreal, 10> advances{};
+        std::array<QRectF, 10> ink{}; // about the pen's position on the baseline
+        // The digits' glyphs in font; nullopt when it lacks one.
+        static std::optional<Digits> of(const QFont& font);
+        // The width the figure's glyphs take drawn right-aligned; nullopt unless it is digits.
+        std::optional<qreal> widthNeeded(const QString& figure) const;
+    };
+
     void fitFont();
+    const Digits* digitsOfFont();
+    // Draws a figure of digits where a label draws its one line.
+    void drawDigits(QPainter& painter, const Digits& digits, const QString& figure) const;
 
     QFont designFont_;
+    std::optional<Digits> designDigits_;
+    // The digits of the font the figure is drawn in, when it is not the design font.
+    QFont fittedFont_;
+    std::optional<Digits> fittedDigits_;
 };
