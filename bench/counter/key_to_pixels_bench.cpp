@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     };
     QTemporaryDir scratch;
     bool allOk = true;
+    // One key's ratio varies by a tenth either way (the middle half of 201 pairs spans 0.95 to
+    // 1.19), and the median of 21 pairs moved by 0.05 from one run to the next.
+    const int pairs = benchpairs::pairCount(101);
     // $BENCH_CASE, when set, picks the cases whose names hold it (to try a change out quickly).
     const QString only = qEnvironmentVariable("BENCH_CASE");
     for (const Case& c : cases) {
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         allOk &= benchpairs::compare(
-            c.name, "ms", benchpairs::pairCount(),
+            c.name, "ms", pairs,
             [&](bool ofKorinto) {
                 const xbench::Window w = ofKorinto ? korinto.window : bare.window;
                 const char* side = ofKorinto ? "Korinto" : "the bare editor";
