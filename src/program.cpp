@@ -12,6 +12,7 @@
 #include "platform/menu_bar_icon.h"
 #include "platform/qt_translation.h"
 #include "platform/quit_signals.h"
+#include "platform/scroll_bar_bands.h"
 #include "platform/single_instance.h"
 #include "platform/ui_services.h"
 #include "window_links.h"
@@ -88,6 +89,7 @@ void requestQuit() {
 void prepareApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
     menubaricon::install();
+    scrollbarbands::install();
     qttranslation::install();
     fonts::installSubstitutions();
     QApplication::setFont(fonts::japanese(9));
