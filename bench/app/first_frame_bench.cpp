@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     xbench::Session x;
     if (!x.ready()) return 1;
     // A start takes tens of milliseconds and varies by several from one to the next on a shared
-    // machine, where the ratio of 21 pairs moved by up to a tenth from one run to the next. A
-    // 16 MiB body takes seconds, and varies less in proportion.
-    const int smallPairs = benchpairs::pairCount(41);
+    // machine, where the ratio of 21 pairs moved by up to a tenth from one run to the next, and
+    // that of 41 pairs by 0.04. A 16 MiB body takes seconds, and varies less in proportion.
+    const int smallPairs = benchpairs::pairCount(81);
     const int largePairs = benchpairs::pairCount(11);
     const Case cases[] = {
         {"empty folder", 0, false, 1.10, true, smallPairs},
