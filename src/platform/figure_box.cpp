@@ -184,7 +184,7 @@ const FigureBox::Digits* FigureBox::digitsOfFont() {
 }
 
 void FigureBox::drawDigits(QPainter& painter, const Digits& digits, const QString& figure) const {
-    // Placed as a label places one line: against the room's side, centred in its height.
+    // Placed as a label places one line against the room's right side, centred in its height.
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(figure.size());
@@ -197,29 +197,27 @@ void FigureBox::drawDigits(QPainter& painter, const Digits& digits, const QStrin
         x += digits.advances[digit];
     }
     const QRectF room = contentsRect();
-    const Qt::Alignment horizontal =
-        QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
     const qreal width = std::ceil(x); // a label rounds its line up to whole pixels
-    const qreal left = horizontal & Qt::AlignRight     ? room.right() + 1 - width
-                       : horizontal & Qt::AlignHCenter ? room.left() + (room.width() - width) / 2
-                                                       : room.left();
     const qreal ascent = digits.font.ascent();
     const qreal lineHeight = ascent + digits.font.descent();
-    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
-    const qreal top = vertical & Qt::AlignBottom    ? room.bottom() + 1 - lineHeight
-                      : vertical & Qt::AlignVCenter ? room.top() + (room.height() - lineHeight) / 2
-                                                    : room.top();
+    const QPointF baseline(room.right() + 1 - width,
+                           room.top() + (room.height() - lineHeight) / 2 + ascent);
     QGlyphRun run;
     run.setRawFont(digits.font);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawGlyphRun(QPointF(left, top + ascent), run);
+    painter.drawGlyphRun(baseline, run);
 }
 
 void FigureBox::paintEvent(QPaintEvent* event) {
     const QString figure = text();
-    const Digits* digits = isEnabled() && isDigits(figure) ? digitsOfFont() : nullptr;
+    // Figures as the counter shows them; any other text or placement is the label's.
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) &
+                                     (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    const bool counterLike = isEnabled() && isDigits(figure) && horizontal == Qt::AlignRight &&
+                             (alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter;
+    const Digits* digits = counterLike ? digitsOfFont() : nullptr;
     if (!digits) QLabel::paintEvent(event);
     QPainter painter(this);
     if (digits) drawDigits(painter, *digits, figure);

@@ -70,33 +70,42 @@ TEST(FigureBox, EveryFigureIsWholeInsideTheBorderOfAnUnchangedBox) {
 
 TEST(FigureBox, DrawsTheFigureWhereAndAsALabelDrawsIt) {
     // The box draws digits from its own table of glyphs; a label lays the same text out itself.
-    for (const char* figure : {"0", "7", "318", "6000", "32766", "1300000", "2147483647"}) {
-        Counter counter;
-        counter.box->setFigure(QString::fromLatin1(figure));
-        QLabel label(counter.box->text(), &counter.window);
-        label.setGeometry(counter.box->geometry());
-        label.setContentsMargins(1, 1, 1, 1);
-        label.setFont(counter.box->font());
-        label.setAlignment(counter.box->alignment());
-        label.setAutoFillBackground(true);
-        label.setPalette(counter.box->palette());
-        const QImage drawn = counter.box->grab().toImage();
-        const QImage expected = label.grab().toImage();
-        const QRect ink = redInk(drawn);
-        const QRect labelInk = redInk(expected);
-        ASSERT_FALSE(labelInk.isEmpty()) << figure;
-        EXPECT_LE((ink.topLeft() - labelInk.topLeft()).manhattanLength(), 1) << figure;
-        EXPECT_LE((ink.bottomRight() - labelInk.bottomRight()).manhattanLength(), 1) << figure;
-        // Glyph for glyph: about as many red pixels, not another font or weight.
-        auto redPixels = [](const QImage& image) {
-            int n = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    n += image.pixelColor(x, y).red() > 160 && image.pixelColor(x, y).green() < 120;
-            return n;
-        };
-        EXPECT_NEAR(redPixels(drawn), redPixels(expected), redPixels(expected) / 10) << figure;
-    }
+    // The counter's alignment first, then the others a box may be given.
+    const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter,
+                                        Qt::AlignLeft | Qt::AlignTop,
+                                        Qt::AlignHCenter | Qt::AlignBottom};
+    for (const Qt::Alignment alignment : alignments)
+        for (const char* figure : {"0", "7", "318", "6000", "32766", "1300000", "2147483647"}) {
+            Counter counter;
+            counter.box->setAlignment(alignment);
+            counter.box->setFigure(QString::fromLatin1(figure));
+            QLabel label(counter.box->text(), &counter.window);
+            label.setGeometry(counter.box->geometry());
+            label.setContentsMargins(1, 1, 1, 1);
+            label.setFont(counter.box->font());
+            label.setAlignment(alignment);
+            label.setAutoFillBackground(true);
+            label.setPalette(counter.box->palette());
+            const QImage drawn = counter.box->grab().toImage();
+            const QImage expected = label.grab().toImage();
+            const QRect ink = redInk(drawn);
+            const QRect labelInk = redInk(expected);
+            ASSERT_FALSE(labelInk.isEmpty()) << figure;
+            EXPECT_LE((ink.topLeft() - labelInk.topLeft()).manhattanLength(), 1)
+                << figure << " aligned " << int(alignment);
+            EXPECT_LE((ink.bottomRight() - labelInk.bottomRight()).manhattanLength(), 1)
+                << figure << " aligned " << int(alignment);
+            // Glyph for glyph: about as many red pixels, not another font or weight.
+            auto redPixels = [](const QImage& image) {
+                int n = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        n += image.pixelColor(x, y).red() > 160 &&
+                             image.pixelColor(x, y).green() < 120;
+                return n;
+            };
+            EXPECT_NEAR(redPixels(drawn), redPixels(expected), redPixels(expected) / 10) << figure;
+        }
 }
 
 TEST(FigureBox, ScreenReadersReadTheFigureAsTextUnderTheBoxName) {
