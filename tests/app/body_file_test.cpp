@@ -2,22 +2,12 @@
 #include "app/body_file.h"
 
 #include "platform/codepage.h"
-#include "platform/text_file.h"
+#include "support/restored_by_lines.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The restore's rule, line by line: the file's lines without the leading empty ones, joined
-// with CR LF.
-QString restoredByLines(const QString& text) {
-    const QStringList lines = textfile::splitLines(text);
-    qsizetype first = 0;
-    while (first < lines.size() && lines[first].isEmpty())
-        ++first;
-    return lines.mid(first).join(QLatin1String("\r\n"));
-}
 
 QString restoredFrom(const QByteArray& file) {
     return restoreBody(cp932::decode(file));
