@@ -122,10 +122,9 @@ int run(int argc, char** argv, ShownHook onShown) {
         return 1;
     }
 
-    std::future<void> fontConfiguration = fonts::readConfigurationAhead();
+    const std::future<void> fontConfiguration = fonts::readConfigurationAhead();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korinto"));
-    fontConfiguration.wait();
     prepareApplication();
 
     // The files found beside a read-only executable go with the user to the data folder.
