@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libfontconfig-dev libcurl4-openssl-dev librsvg2-bin qtkeychain-qt6-dev
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev libfontconfig-dev libcurl4-openssl-dev librsvg2-bin qtkeychain-qt6-dev
   fonts-ipafont-gothic
   qt6-translations-l10n xdg-utils file
 )

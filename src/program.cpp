@@ -190,6 +190,7 @@ int run(int argc, char** argv, ShownHook onShown) {
 
     main->start();
     main->show();
+    firstpaint::drawAhead(main);
     if (onShown) onShown(*main);
     const int status = app.exec();
     // Windows unloaded on the way out are deleted before the application goes.

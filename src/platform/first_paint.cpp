@@ -1,13 +1,21 @@
 // Waiting for the first paint through an event filter that removes itself.
 #include "platform/first_paint.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace firstpaint {
 namespace {
+
+// Set while a window is drawn off the screen: those paints put nothing on it.
+bool drawingAhead = false;
 
 class PaintWatcher : public QObject {
 public:
@@ -18,7 +26,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done_) {
+        if (event->type() == QEvent::Paint && !done_ && !drawingAhead) {
             // Painted now; on the screen once this event is done.
             done_ = true;
             if (watched_)
@@ -43,6 +51,22 @@ void afterFirstPaint(QObject* watched, QObject* context, std::function<void()> a
     QObject* target = watched ? watched : QCoreApplication::instance();
     if (!target || !context) return action();
     target->installEventFilter(new PaintWatcher(watched, context, std::move(action)));
+}
+
+void drawAhead(QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!window->isVisible() || !handle || handle->isExposed()) return;
+    // The request to map the window goes out now, not when the event loop next waits: the window
+    // manager frames it while this draws.
+    // (Other platforms may answer for X11 with no connection to it.)
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) xcb_flush(connection);
+    const qreal ratio = window->devicePixelRatioF();
+    QImage scratch((QSizeF(window->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    drawingAhead = true;
+    window->render(&scratch);
+    drawingAhead = false;
 }
 
 } // namespace firstpaint
