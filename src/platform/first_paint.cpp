@@ -1,8 +1,8 @@
 // Waiting for the first paint through an event filter that removes itself.
 #include "platform/first_paint.h"
 
-#include <QGuiApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
