@@ -1,4 +1,4 @@
-// Waiting for the first paint through an event filter that removes itself.
+// Waiting for a window's first frame, and drawing the window once ahead of it.
 #include "platform/first_paint.h"
 
 #include <QEvent>
