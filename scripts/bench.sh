@@ -4,7 +4,7 @@
 # (Xvfb with the openbox window manager). Measure on an otherwise idle machine; pairs alternate
 # and medians are reported, so a busy one slows both sides alike. It ends with a summary: every
 # line that has a target, held or missed, and any benchmark that failed. The whole run takes about
-# 15 minutes; BENCH_PAIRS=5 shortens a try-out, KORINTO_PROGRAM=/path measures another build.
+# 20 minutes; BENCH_PAIRS=5 shortens a try-out, KORINTO_PROGRAM=/path measures another build.
 # Usage: scripts/bench.sh [name filter], e.g. scripts/bench.sh first_frame
 set -euo pipefail
 cd "$(dirname "$0")/.."

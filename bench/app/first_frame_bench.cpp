@@ -34,9 +34,10 @@ int main(int argc, char** argv) {
     if (!x.ready()) return 1;
     // A start takes tens of milliseconds and varies by several from one to the next on a shared
     // machine, where the ratio of 21 pairs moved by up to a tenth from one run to the next, and
-    // that of 41 pairs by 0.04. A 16 MiB body takes seconds, and varies less in proportion.
+    // that of 41 pairs by 0.04. A 16 MiB body takes seconds, and varies less in proportion, but
+    // the ratio of 11 pairs still moved by a tenth between series.
     const int smallPairs = benchpairs::pairCount(81);
-    const int largePairs = benchpairs::pairCount(11);
+    const int largePairs = benchpairs::pairCount(21);
     const Case cases[] = {
         {"empty folder", 0, false, 1.10, true, smallPairs},
         {"32,766-entry address book", 0, true, 1.10, true, smallPairs},
