@@ -114,15 +114,18 @@ std::optional<FigureBox::Digits> FigureBox::Digits::of(const QFont& font) {
     return d;
 }
 
-std::optional<qreal> FigureBox::Digits::widthNeeded(const QString& figure) const {
-    if (!isDigits(figure)) return std::nullopt;
-    qreal advance = 0;
-    for (const QChar c : figure)
-        advance += advances[c.unicode() - u'0'];
-    const int last = figure.back().unicode() - u'0';
-    const qreal inkLeft = ink[figure.front().unicode() - u'0'].left();
-    const qreal inkRight = advance - advances[last] + ink[last].right();
-    return qMax(advance, inkRight) - qMin(0.0, inkLeft);
+qreal FigureBox::Digits::widestOfLength(qsizetype length) const {
+    // The widest advance for all but the last digit, the last one's advance or ink, whichever
+    // reaches further, and the first one's ink left of the pen.
+    qreal widestAdvance = 0;
+    qreal lastReach = 0;
+    qreal leftInk = 0;
+    for (int digit = 0; digit < 10; ++digit) {
+        widestAdvance = qMax(widestAdvance, advances[digit]);
+        lastReach = qMax(lastReach, qMax(advances[digit], ink[digit].right()));
+        leftInk = qMin(leftInk, ink[digit].left());
+    }
+    return (length - 1) * widestAdvance + lastReach - leftInk;
 }
 
 FigureBox::FigureBox(const QString& figure, QWidget* parent)
@@ -140,6 +143,7 @@ FigureBox::FigureBox(const QString& figure, QWidget* parent)
 void FigureBox::setDesignFont(const QFont& font) {
     designFont_ = font;
     designDigits_ = Digits::of(font);
+    lengthFitted_ = -1;
     fitFont();
 }
 
@@ -154,17 +158,33 @@ void FigureBox::setFigure(const QString& figure) {
 
 void FigureBox::fitFont() {
     const qreal room = contentsRect().width();
-    QFont font = designFont_;
+    const QString figure = text();
     const qreal design = designFont_.pointSizeF();
-    const std::optional<qreal> digitsWidth =
-        designDigits_ ? designDigits_->widthNeeded(text()) : std::nullopt;
-    qreal needed = digitsWidth ? *digitsWidth : widthNeeded(font, text());
-    // From the proportional size down in small steps, since glyphs do not scale exactly.
-    if (needed > room && design > 0) {
-        qreal size = design * room / needed;
-        for (font.setPointSizeF(size); size > 1 && widthNeeded(font, text()) > room;
-             font.setPointSizeF(size))
-            size *= 0.95;
+    QFont font = designFont_;
+    if (designDigits_ && isDigits(figure)) {
+        // Every figure of one length gets the size that fits the widest of them: from key to
+        // key the size stays, and neither it nor its glyphs are looked for again.
+        if (figure.size() != lengthFitted_ || room != roomFitted_) {
+            lengthFitted_ = figure.size();
+            roomFitted_ = room;
+            fontForLength_ = designFont_;
+            const qreal needed = designDigits_->widestOfLength(lengthFitted_);
+            // From the proportional size down in small steps, since glyphs do not scale exactly.
+            for (qreal size = design * room / needed; needed > room && design > 0; size *= 0.95) {
+                fontForLength_.setPointSizeF(size);
+                const std::optional<Digits> digits = Digits::of(fontForLength_);
+                if (size <= 1 || !digits || digits->widestOfLength(lengthFitted_) <= room) break;
+            }
+        }
+        font = fontForLength_;
+    } else {
+        const qreal needed = widthNeeded(font, figure);
+        if (needed > room && design > 0) {
+            qreal size = design * room / needed;
+            for (font.setPointSizeF(size); size > 1 && widthNeeded(font, figure) > room;
+                 font.setPointSizeF(size))
+                size *= 0.95;
+        }
     }
     if (font != this->font()) setFont(font);
 }

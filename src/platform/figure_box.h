@@ -36,8 +36,8 @@ private:
         std::array<QRectF, 10> ink{}; // about the pen's position on the baseline
         // The digits' glyphs in font; nullopt when it lacks one.
         static std::optional<Digits> of(const QFont& font);
-        // The width the figure's glyphs take drawn right-aligned; nullopt unless it is digits.
-        std::optional<qreal> widthNeeded(const QString& figure) const;
+        // The most width any figure of that many digits takes drawn right-aligned.
+        qreal widestOfLength(qsizetype length) const;
     };
 
     void fitFont();
@@ -47,6 +47,10 @@ private:
 
     QFont designFont_;
     std::optional<Digits> designDigits_;
+    // The font for figures of lengthFitted_ digits in a room roomFitted_ wide.
+    qsizetype lengthFitted_ = -1;
+    qreal roomFitted_ = -1;
+    QFont fontForLength_;
     // The digits of the font the figure is drawn in, when it is not the design font.
     QFont fittedFont_;
     std::optional<Digits> fittedDigits_;

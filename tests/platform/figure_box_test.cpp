@@ -68,6 +68,19 @@ TEST(FigureBox, EveryFigureIsWholeInsideTheBorderOfAnUnchangedBox) {
     EXPECT_EQ(counter.box->font().pointSizeF(), 12.0) << "a short figure gets the design size";
 }
 
+TEST(FigureBox, FiguresOfOneLengthKeepOneSizeFromKeyToKey) {
+    Counter counter;
+    counter.box->setFigure(QStringLiteral("1048399"));
+    const qreal size = counter.box->font().pointSizeF();
+    EXPECT_LT(size, 12.0);
+    for (const char* figure : {"1048400", "1111111", "8888888", "1048399"}) {
+        counter.box->setFigure(QString::fromLatin1(figure));
+        EXPECT_EQ(counter.box->font().pointSizeF(), size) << figure;
+    }
+    counter.box->setFigure(QStringLiteral("10484000"));
+    EXPECT_LT(counter.box->font().pointSizeF(), size) << "a longer figure gets a smaller size";
+}
+
 TEST(FigureBox, DrawsTheFigureWhereAndAsALabelDrawsIt) {
     // The box draws digits from its own table of glyphs; a label lays the same text out itself.
     // The counter's alignment first, then the others a box may be given.
