@@ -122,9 +122,10 @@ int run(int argc, char** argv, ShownHook onShown) {
         return 1;
     }
 
-    const std::future<void> fontConfiguration = fonts::readConfigurationAhead();
+    std::future<void> fontConfiguration = fonts::readConfigurationAhead();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korinto"));
+    fontConfiguration.wait();
     prepareApplication();
 
     // The files found beside a read-only executable go with the user to the data folder.

@@ -5,8 +5,6 @@
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
-#include <pthread.h>
-#include <sched.h>
 #include <system_error>
 
 namespace fonts {
@@ -19,15 +17,8 @@ QStringList substitutes() {
 std::future<void> readConfigurationAhead() {
     try {
         // fontconfig keeps the configuration it read for the process: Qt's own FcInit then
-        // finds it made. Should Qt ask first, each reads one and the first one kept wins.
-        return std::async(std::launch::async, [] {
-            // At the usual priority this thread held up the application object's start, which
-            // waits on a thread of Qt's for every reply from the display, by much of the time it
-            // saved; at idle priority it takes only the time the processors leave idle.
-            const sched_param idle{};
-            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
-            FcInit();
-        });
+        // finds it made.
+        return std::async(std::launch::async, [] { FcInit(); });
     } catch (const std::system_error&) {
         // No thread to be had: Qt reads it when it needs it.
         std::promise<void> none;

@@ -12,8 +12,7 @@ inline constexpr char16_t designFamily[] = u"ＭＳ Ｐゴシック";
 
 // Starts reading the desktop's font configuration and font caches on a thread of its own, which
 // Qt's font database would otherwise do on the user-interface thread at the first font asked
-// for; the application object can be made meanwhile. Nothing need wait for it: a font asked for
-// before it is done reads the configuration itself. The future waits for the thread as it goes.
+// for; the application object can be made meanwhile. Wait for it before the first font.
 std::future<void> readConfigurationAhead();
 
 // Maps the design family to IPAPGothic, then Noto Sans CJK JP, for any font made by that name.
