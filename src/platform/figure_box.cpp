@@ -87,6 +87,19 @@ qreal widthNeeded(const QFont& font, const QString& text) {
     return qMax(metrics.horizontalAdvance(text), ink.right()) - qMin(0.0, ink.left());
 }
 
+// The design font, or a smaller size of it whose widthAt is within room: from the proportional
+// size down in small steps, since glyphs do not scale exactly.
+template <typename WidthAt>
+QFont fittedFont(const QFont& design, qreal room, qreal neededAtDesign, WidthAt widthAt) {
+    QFont font = design;
+    const qreal designSize = design.pointSizeF();
+    if (neededAtDesign <= room || designSize <= 0) return font;
+    for (qreal size = designSize * room / neededAtDesign;; size *= 0.95) {
+        font.setPointSizeF(size);
+        if (size <= 1 || widthAt(font) <= room) return font;
+    }
+}
+
 bool isDigits(const QString& text) {
     if (text.isEmpty()) return false;
     for (const QChar c : text)
@@ -159,32 +172,25 @@ void FigureBox::setFigure(const QString& figure) {
 void FigureBox::fitFont() {
     const qreal room = contentsRect().width();
     const QString figure = text();
-    const qreal design = designFont_.pointSizeF();
-    QFont font = designFont_;
+    QFont font;
     if (designDigits_ && isDigits(figure)) {
         // Every figure of one length gets the size that fits the widest of them: from key to
         // key the size stays, and neither it nor its glyphs are looked for again.
         if (figure.size() != lengthFitted_ || room != roomFitted_) {
             lengthFitted_ = figure.size();
             roomFitted_ = room;
-            fontForLength_ = designFont_;
-            const qreal needed = designDigits_->widestOfLength(lengthFitted_);
-            // From the proportional size down in small steps, since glyphs do not scale exactly.
-            for (qreal size = design * room / needed; needed > room && design > 0; size *= 0.95) {
-                fontForLength_.setPointSizeF(size);
-                const std::optional<Digits> digits = Digits::of(fontForLength_);
-                if (size <= 1 || !digits || digits->widestOfLength(lengthFitted_) <= room) break;
-            }
+            fontForLength_ =
+                fittedFont(designFont_, room, designDigits_->widestOfLength(lengthFitted_),
+                           [length = lengthFitted_](const QFont& candidate) {
+                               const std::optional<Digits> digits = Digits::of(candidate);
+                               return digits ? digits->widestOfLength(length) : 0;
+                           });
         }
         font = fontForLength_;
     } else {
-        const qreal needed = widthNeeded(font, figure);
-        if (needed > room && design > 0) {
-            qreal size = design * room / needed;
-            for (font.setPointSizeF(size); size > 1 && widthNeeded(font, figure) > room;
-                 font.setPointSizeF(size))
-                size *= 0.95;
-        }
+        font = fittedFont(
+            designFont_, room, widthNeeded(designFont_, figure),
+            [&figure](const QFont& candidate) { return widthNeeded(candidate, figure); });
     }
     if (font != this->font()) setFont(font);
 }
