@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -245,14 +246,21 @@ void MainWindow::start() {
     s.countLineBreaks = false;
     s.settingsPath = appFilePath(QStringLiteral("korinto.ini"));
     s.logPath = appFilePath(QStringLiteral("mail.log"));
+    // Asked first, so that the answer may come while the files are read.
+    outerframe::askFrameAhead(*this);
     clearUnreadableFiles();
     readSettings();
     // Before the body comes back, so that its count is taken by the settings just read.
     bodyBox->setRules(bodyRules(s));
 
     s.bodyPath = appFilePath(QStringLiteral("korinto.dat"));
+    std::optional<QString> body;
     if (const auto bytes = readKeptFile(s.bodyPath, maxBodyFileSize))
-        bodyBox->setText(restoreBody(decodeBody(*bytes)));
+        body = restoreBody(decodeBody(*bytes));
+    // A long body is laid out again whenever the body box's width changes: it comes in once the
+    // box has the width it keeps, where the window manager has said by now what frame it gives.
+    fitToFrameNamedAhead();
+    if (body) bodyBox->setText(*body);
 
     s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
     // The address book's read waits until the first frame is on the screen: the frame does not
@@ -434,10 +442,27 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (started_) fitToClientArea();
 }
 
+void MainWindow::fitToFrameNamedAhead() {
+    const std::optional<QSize> extra = outerframe::extraNamedAhead(*this);
+    if (!extra || isVisible()) return;
+    setMinimumSize(minimumClientSize(*extra));
+    // The stored size stays due: the real frame, once there, may still differ.
+    if (outerSizeDue_)
+        resize(qMax(0, twips::toPixels(outerSizeDue_->width()) - extra->width()),
+               qMax(0, twips::toPixels(outerSizeDue_->height()) - extra->height()));
+    // The client area takes its size now rather than when shown.
+    layout()->activate();
+    fitToClientArea(*extra);
+}
+
 void MainWindow::fitToClientArea() {
-    if (isMinimized()) return;
     const QSize extra = outerframe::extra(*this);
     if (extra.isNull()) return;
+    fitToClientArea(extra);
+}
+
+void MainWindow::fitToClientArea(const QSize& extra) {
+    if (isMinimized()) return;
     const QSize minimum = minimumClientSize(extra);
     if (width() < minimum.width() || height() < minimum.height())
         resize(size().expandedTo(minimum));

@@ -115,6 +115,10 @@ private:
     void finishStartUp();
     void onFramed();
     void fitToClientArea();
+    void fitToClientArea(const QSize& frameExtra);
+    // Takes the final size before the window is shown, where the window manager has said what
+    // frame it will give.
+    void fitToFrameNamedAhead();
     void buildControls();
     void buildMenu();
     void updateMinimumSize();

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 namespace outerframe {
@@ -16,6 +18,14 @@ int left(const QWidget& window);
 int top(const QWidget& window);
 int width(const QWidget& window);
 int height(const QWidget& window);
+
+// Asks the window manager, before the window is first shown, what frame it will put around it
+// (where the window system lets a program ask; elsewhere nothing happens). The answer comes on
+// its own time: see extraNamedAhead.
+void askFrameAhead(QWidget& window);
+// The extra width and height of the frame the window manager said it will give, once it has said
+// so; never waits for the answer.
+std::optional<QSize> extraNamedAhead(const QWidget& window);
 
 // Moves the frame's top-left corner.
 void move(QWidget& window, int left, int top);
