@@ -247,7 +247,7 @@ void MainWindow::start() {
     s.settingsPath = appFilePath(QStringLiteral("korinto.ini"));
     s.logPath = appFilePath(QStringLiteral("mail.log"));
     // Asked first, so that the answer may come while the files are read.
-    outerframe::askFrameAhead(*this);
+    const outerframe::FrameAhead frameAhead;
     clearUnreadableFiles();
     readSettings();
     // Before the body comes back, so that its count is taken by the settings just read.
@@ -259,7 +259,7 @@ void MainWindow::start() {
         body = restoreBody(decodeBody(*bytes));
     // A long body is laid out again whenever the body box's width changes: it comes in once the
     // box has the width it keeps, where the window manager has said by now what frame it gives.
-    fitToFrameNamedAhead();
+    fitToFrameNamedAhead(frameAhead);
     if (body) bodyBox->setText(*body);
 
     s.addressBookPath = appFilePath(QStringLiteral("address1.dat"));
@@ -442,8 +442,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (started_) fitToClientArea();
 }
 
-void MainWindow::fitToFrameNamedAhead() {
-    const std::optional<QSize> extra = outerframe::extraNamedAhead(*this);
+void MainWindow::fitToFrameNamedAhead(const outerframe::FrameAhead& frameAhead) {
+    const std::optional<QSize> extra = frameAhead.extra(*this);
     if (!extra || isVisible()) return;
     setMinimumSize(minimumClientSize(*extra));
     // The stored size stays due: the real frame, once there, may still differ.

@@ -118,7 +118,7 @@ private:
     void fitToClientArea(const QSize& frameExtra);
     // Takes the final size before the window is shown, where the window manager has said what
     // frame it will give.
-    void fitToFrameNamedAhead();
+    void fitToFrameNamedAhead(const outerframe::FrameAhead& frameAhead);
     void buildControls();
     void buildMenu();
     void updateMinimumSize();

@@ -15,10 +15,6 @@
 namespace outerframe {
 namespace {
 
-// The property the window manager names a window's frame in: left, right, top and bottom, in
-// device pixels. None until a frame has been asked for ahead.
-xcb_atom_t frameExtentsAtom = XCB_ATOM_NONE;
-
 xcb_connection_t* x11Connection() {
     // (Other platforms may answer for X11 with no connection to it.)
     const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -39,52 +35,62 @@ xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
 
 } // namespace
 
-void askFrameAhead(QWidget& window) {
+FrameAhead::FrameAhead() {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || window.isVisible()) return;
-    const auto id = xcb_window_t(window.winId());
-    // One round trip for the three answers.
+    if (!connection) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen) return;
+    // One round trip for both atoms.
     const xcb_intern_atom_cookie_t requestCookie =
         askAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_intern_atom_cookie_t extentsCookie = askAtom(connection, "_NET_FRAME_EXTENTS");
-    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, id);
     const xcb_atom_t request = atomOf(connection, requestCookie);
     const xcb_atom_t extents = atomOf(connection, extentsCookie);
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
-    const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(tree);
-    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || root == XCB_WINDOW_NONE) return;
-    frameExtentsAtom = extents;
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return;
 
-    // The window manager answers on the window itself, before it is ever mapped.
+    // A plain top-level window of its own, never mapped: the window to be shown is made by Qt
+    // when it is shown, as ever, and placed as ever.
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    // The window manager answers in the window's _NET_FRAME_EXTENTS.
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = id;
+    message.window = probe;
     message.type = request;
-    xcb_send_event(connection, 0, root,
+    xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+    probe_ = probe;
+    extentsAtom_ = extents;
 }
 
-std::optional<QSize> extraNamedAhead(const QWidget& window) {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || frameExtentsAtom == XCB_ATOM_NONE ||
-        !window.testAttribute(Qt::WA_WState_Created))
-        return std::nullopt;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection, 0, xcb_window_t(window.winId()), frameExtentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+FrameAhead::~FrameAhead() {
+    if (!probe_) return;
+    if (xcb_connection_t* connection = x11Connection()) {
+        xcb_destroy_window(connection, probe_);
+        xcb_flush(connection);
+    }
+}
+
+std::optional<QSize> FrameAhead::extra(const QWidget& window) const {
+    xcb_connection_t* connection = probe_ ? x11Connection() : nullptr;
+    if (!connection) return std::nullopt;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, probe_, extentsAtom_, XCB_ATOM_CARDINAL, 0, 4);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
     std::optional<QSize> extra;
     if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
         xcb_get_property_value_length(reply) == 4 * 4) {
-        std::uint32_t ltrb[4];
-        std::memcpy(ltrb, xcb_get_property_value(reply), sizeof ltrb);
-        // The window's own sizes are in the scaled pixels the program works in.
+        std::uint32_t leftRightTopBottom[4];
+        std::memcpy(leftRightTopBottom, xcb_get_property_value(reply), sizeof leftRightTopBottom);
+        // The window's sizes are in the scaled pixels the program works in.
         const qreal ratio = window.devicePixelRatioF();
         const auto scaled = [ratio](std::uint32_t pixels) { return qRound(qreal(pixels) / ratio); };
-        extra = QSize(scaled(ltrb[0]) + scaled(ltrb[1]), scaled(ltrb[2]) + scaled(ltrb[3]));
+        extra = QSize(scaled(leftRightTopBottom[0]) + scaled(leftRightTopBottom[1]),
+                      scaled(leftRightTopBottom[2]) + scaled(leftRightTopBottom[3]));
     }
     std::free(reply);
     return extra;

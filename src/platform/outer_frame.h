@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QSize>
 
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -19,13 +20,24 @@ int top(const QWidget& window);
 int width(const QWidget& window);
 int height(const QWidget& window);
 
-// Asks the window manager, before the window is first shown, what frame it will put around it
-// (where the window system lets a program ask; elsewhere nothing happens). The answer comes on
-// its own time: see extraNamedAhead.
-void askFrameAhead(QWidget& window);
-// The extra width and height of the frame the window manager said it will give, once it has said
-// so; never waits for the answer.
-std::optional<QSize> extraNamedAhead(const QWidget& window);
+// What frame the window manager will put around a top-level window, asked before any is shown
+// (on X11, of a window of its own that is never mapped; elsewhere there is no answer). The answer
+// comes in its own time, and the frame a window then gets may still differ.
+class FrameAhead {
+public:
+    FrameAhead();
+    ~FrameAhead();
+    FrameAhead(const FrameAhead&) = delete;
+    FrameAhead& operator=(const FrameAhead&) = delete;
+
+    // The extra width and height of that frame, in the given window's pixels, once the window
+    // manager has answered; never waits for the answer.
+    std::optional<QSize> extra(const QWidget& window) const;
+
+private:
+    std::uint32_t probe_ = 0;
+    std::uint32_t extentsAtom_ = 0;
+};
 
 // Moves the frame's top-left corner.
 void move(QWidget& window, int left, int top);

@@ -33,9 +33,10 @@ protected:
     }
 };
 
-std::optional<QSize> waitForFrameNamedAhead(const QWidget& window) {
+std::optional<QSize> waitForFrameNamedAhead(const outerframe::FrameAhead& ahead,
+                                            const QWidget& window) {
     std::optional<QSize> named;
-    const auto answered = [&] { return (named = outerframe::extraNamedAhead(window)).has_value(); };
+    const auto answered = [&] { return (named = ahead.extra(window)).has_value(); };
     return QTest::qWaitFor(answered, 10000) ? named : std::nullopt;
 }
 
@@ -44,9 +45,8 @@ std::optional<QSize> waitForFrameNamedAhead(const QWidget& window) {
 TEST(FrameAhead, TheWindowManagerNamesTheFrameTheWindowThenGets) {
     QWidget window;
     window.resize(300, 200);
-    EXPECT_FALSE(outerframe::extraNamedAhead(window)) << "nothing asked yet";
-    outerframe::askFrameAhead(window);
-    const std::optional<QSize> named = waitForFrameNamedAhead(window);
+    const outerframe::FrameAhead ahead;
+    const std::optional<QSize> named = waitForFrameNamedAhead(ahead, window);
     ASSERT_TRUE(named) << "the window manager never answered";
     EXPECT_FALSE(named->isEmpty());
     window.show();
@@ -54,21 +54,22 @@ TEST(FrameAhead, TheWindowManagerNamesTheFrameTheWindowThenGets) {
     EXPECT_EQ(*named, outerframe::extra(window));
 }
 
-struct StoredSize {
+struct StoredPlacement {
     const char* name;
     QByteArray settings; // empty: none stored
     int outerWidthTwips;
-    int outerHeightTwips; // 0: whatever the design gives
+    int outerHeightTwips;     // 0: whatever the design gives
+    QPoint outerTopLeftTwips; // (-1, -1): wherever the window manager puts it
 };
 
-void PrintTo(const StoredSize& c, std::ostream* out) {
+void PrintTo(const StoredPlacement& c, std::ostream* out) {
     *out << c.name;
 }
 
-class LongBodyTest : public ::testing::TestWithParam<StoredSize> {};
+class LongBodyTest : public ::testing::TestWithParam<StoredPlacement> {};
 
 TEST_P(LongBodyTest, IsLaidOutAtTheWidthTheBodyBoxKeeps) {
-    const StoredSize& c = GetParam();
+    const StoredPlacement& c = GetParam();
     TempAppDir dir;
     QByteArray body;
     while (body.size() < (4 << 20))
@@ -95,15 +96,21 @@ TEST_P(LongBodyTest, IsLaidOutAtTheWidthTheBodyBoxKeeps) {
     if (c.outerHeightTwips) {
         EXPECT_EQ(outerframe::height(*window), c.outerHeightTwips);
     }
+    if (c.outerTopLeftTwips.x() >= 0) {
+        EXPECT_EQ(QPoint(outerframe::left(*window), outerframe::top(*window)), c.outerTopLeftTwips);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FrameAhead, LongBodyTest,
     ::testing::Values(
         // The design's client area is narrower than the least outer width with a thin frame.
-        StoredSize{"NoSettings", {}, 6390, 0},
-        StoredSize{"StoredSize",
-                   "Korinto ver 3.1\r\n\r\n[WindowState]\r\n0\r\n[Top]\r\n1500\r\n[Left]\r\n3000"
-                   "\r\n[Height]\r\n4800\r\n[Width]\r\n7200\r\n",
-                   7200, 4800}),
+        StoredPlacement{"NoSettings", {}, 6390, 0, {-1, -1}},
+        StoredPlacement{
+            "StoredPlacement",
+            "Korinto ver 3.1\r\n\r\n[WindowState]\r\n0\r\n[Top]\r\n1500\r\n[Left]\r\n3000"
+            "\r\n[Height]\r\n4800\r\n[Width]\r\n7200\r\n",
+            7200,
+            4800,
+            {3000, 1500}}),
     [](const auto& info) { return std::string(info.param.name); });
