@@ -321,6 +321,11 @@ void MainWindow::updateMinimumSize() {
     setMinimumSize(minimumClientSize(extra));
 }
 
+QSize MainWindow::clientSizeWithin(const QSize& outerTwips, const QSize& frameExtra) {
+    return QSize(qMax(0, twips::toPixels(outerTwips.width()) - frameExtra.width()),
+                 qMax(0, twips::toPixels(outerTwips.height()) - frameExtra.height()));
+}
+
 QSize MainWindow::minimumClientSize(const QSize& frameExtra) {
     return QSize(qMax(0, twips::toPixelsAtLeast(minWidthTwips) - frameExtra.width()),
                  qMax(0, twips::toPixelsAtLeast(minHeightTwips) - frameExtra.height()));
@@ -427,8 +432,7 @@ void MainWindow::settleNormalFrame() {
     if (!outerSizeDue_) return;
     const QSize outer = *outerSizeDue_;
     outerSizeDue_.reset();
-    resize(qMax(0, twips::toPixels(outer.width()) - extra.width()),
-           qMax(0, twips::toPixels(outer.height()) - extra.height()));
+    resize(clientSizeWithin(outer, extra));
 }
 
 void MainWindow::onFramed() {
@@ -443,13 +447,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::fitToFrameNamedAhead(const outerframe::FrameAhead& frameAhead) {
+    if (isVisible()) return;
     const std::optional<QSize> extra = frameAhead.extra(*this);
-    if (!extra || isVisible()) return;
+    if (!extra) return;
     setMinimumSize(minimumClientSize(*extra));
     // The stored size stays due: the real frame, once there, may still differ.
-    if (outerSizeDue_)
-        resize(qMax(0, twips::toPixels(outerSizeDue_->width()) - extra->width()),
-               qMax(0, twips::toPixels(outerSizeDue_->height()) - extra->height()));
+    if (outerSizeDue_) resize(clientSizeWithin(*outerSizeDue_, *extra));
     // The client area takes its size now rather than when shown.
     layout()->activate();
     fitToClientArea(*extra);

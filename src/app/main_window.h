@@ -124,6 +124,8 @@ private:
     void updateMinimumSize();
     // The least client size that keeps the design's minimum outer size inside the given frame.
     static QSize minimumClientSize(const QSize& frameExtra);
+    // The client size that an outer size in twips leaves inside the given frame.
+    static QSize clientSizeWithin(const QSize& outerTwips, const QSize& frameExtra);
     void readSettings();
     void writeSettings();
     // Where the window stands, or would stand, in its normal state: outer, in twips.
