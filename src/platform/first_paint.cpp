@@ -1,6 +1,8 @@
 // Waiting for a window's first frame, and drawing the window once ahead of it.
 #include "platform/first_paint.h"
 
+#include "platform/x11_connection.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -58,9 +60,7 @@ void drawAhead(QWidget* window) {
     if (!window->isVisible() || !handle || handle->isExposed()) return;
     // The request to map the window goes out now, not when the event loop next waits: the window
     // manager frames it while this draws.
-    // (Other platforms may answer for X11 with no connection to it.)
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) xcb_flush(connection);
+    if (xcb_connection_t* connection = x11::qtConnection()) xcb_flush(connection);
     const qreal ratio = window->devicePixelRatioF();
     QImage scratch((QSizeF(window->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     scratch.setDevicePixelRatio(ratio);

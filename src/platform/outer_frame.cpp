@@ -2,8 +2,8 @@
 #include "platform/outer_frame.h"
 
 #include "platform/twips.h"
+#include "platform/x11_connection.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -14,12 +14,6 @@
 
 namespace outerframe {
 namespace {
-
-xcb_connection_t* x11Connection() {
-    // (Other platforms may answer for X11 with no connection to it.)
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_intern_atom_cookie_t askAtom(xcb_connection_t* connection, const char* name) {
     // Only if it exists: a window manager that answers such requests has made the atoms already.
@@ -36,7 +30,7 @@ xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
 } // namespace
 
 FrameAhead::FrameAhead() {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = x11::qtConnection();
     if (!connection) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen) return;
@@ -69,14 +63,14 @@ FrameAhead::FrameAhead() {
 
 FrameAhead::~FrameAhead() {
     if (!probe_) return;
-    if (xcb_connection_t* connection = x11Connection()) {
+    if (xcb_connection_t* connection = x11::qtConnection()) {
         xcb_destroy_window(connection, probe_);
         xcb_flush(connection);
     }
 }
 
 std::optional<QSize> FrameAhead::extra(const QWidget& window) const {
-    xcb_connection_t* connection = probe_ ? x11Connection() : nullptr;
+    xcb_connection_t* connection = probe_ ? x11::qtConnection() : nullptr;
     if (!connection) return std::nullopt;
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, probe_, extentsAtom_, XCB_ATOM_CARDINAL, 0, 4);
